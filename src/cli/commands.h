@@ -17,6 +17,7 @@ extern const Command kPortsCommand;     // qvt ports
 extern const Command kUploadCommand;    // qvt upload
 extern const Command kSimulateCommand;  // qvt simulate
 extern const Command kRenderCommand;    // qvt render
+extern const Command kRunCommand;       // qvt run
 
 // The application a command needs beyond the front's QCoreApplication (render
 // paints: a QGuiApplication, offscreen unless a platform is chosen); null for
