@@ -53,6 +53,8 @@ std::int32_t WrapToInt32(double value)
 {
     if (!std::isfinite(value))
         return 0;
+    if (value > -2147483648.5 && value < 2147483647.5)
+        return static_cast<std::int32_t>(std::nearbyint(value));
     // nearbyint rounds in the default mode: to nearest, ties to even. The
     // remainder is exact for every integral double.
     double wrapped = std::fmod(std::nearbyint(value), 4294967296.0);

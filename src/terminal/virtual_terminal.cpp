@@ -7,6 +7,7 @@
 #include "terminal/terminal_values.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -424,6 +425,32 @@ int VirtualTerminal::VariableNumberOperand(int firstIndex, int count, int value,
     return firstIndex + value;
 }
 
+void VirtualTerminal::TextInto(int index, std::string& out) const
+{
+    if (index >= kFirstInteger && index <= kLastInteger) {
+        std::array<char, 16> buffer{};
+        const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
+                                             integers_[size_t(index - kFirstInteger)]);
+        (void)ec;
+        out.assign(buffer.data(), end);
+        return;
+    }
+    if (index >= kFirstString && index <= kLastString) {
+        out.assign(strings_[size_t(index - kFirstString)]);
+        return;
+    }
+    out = TextOf(index);
+}
+
+std::int32_t VirtualTerminal::IntegerOf(int index, double constant) const
+{
+    if (index >= kFirstInteger && index <= kLastInteger)
+        return integers_[size_t(index - kFirstInteger)];
+    if (index >= kFirstCounter && index < kFirstDigitalIn)
+        return counters_[size_t(index - kFirstCounter)];
+    return WrapToInt32(NumberOf(index, constant));
+}
+
 std::string VirtualTerminal::TextOf(int index, std::string_view constant) const
 {
     if (index == 0)
@@ -560,12 +587,11 @@ void VirtualTerminal::EmitSet(int index)
 {
     if (!sink_)
         return;
-    TraceEvent e;
-    e.kind = TraceEvent::Kind::Set;
-    e.var = index;
-    e.name = names_[size_t(index)];
-    e.text = TextOf(index);
-    sink_(e);
+    scratch_.kind = TraceEvent::Kind::Set;
+    scratch_.var = index;
+    scratch_.name = names_[size_t(index)];
+    TextInto(index, scratch_.text);
+    sink_(scratch_);
 }
 
 void VirtualTerminal::EmitStep(int index, std::string_view op, std::string_view exit)
@@ -573,13 +599,12 @@ void VirtualTerminal::EmitStep(int index, std::string_view op, std::string_view 
     lastStep_ = {true, MachineOf(index), IdOf(index), op, exit};
     if (!sink_)
         return;
-    TraceEvent e;
-    e.kind = TraceEvent::Kind::Step;
-    e.machine = lastStep_.machine;
-    e.id = lastStep_.id;
-    e.op = op;
-    e.exit = exit;
-    sink_(e);
+    scratch_.kind = TraceEvent::Kind::Step;
+    scratch_.machine = lastStep_.machine;
+    scratch_.id = lastStep_.id;
+    scratch_.op = op;
+    scratch_.exit = exit;
+    sink_(scratch_);
 }
 
 void VirtualTerminal::EmitText(TraceEvent::Kind kind, std::string text)
@@ -1088,8 +1113,8 @@ void VirtualTerminal::Execute(int index, bool timer)
                 StoreReal(targetIndex, result);
             }
         } else {
-            const std::int64_t a = WrapToInt32(NumberOf(targetIndex));
-            const std::int64_t b = WrapToInt32(NumberOf(sourceIndex, constant));
+            const std::int64_t a = IntegerOf(targetIndex);
+            const std::int64_t b = IntegerOf(sourceIndex, constant);
             if ((operation == 4 || operation == 5) && b == 0) {
                 unchanged(operation == 4 ? "division by zero" : "mod by zero");
             } else {

@@ -161,6 +161,10 @@ private:
     int Resolve(int type, int value, int offset) const;
     int VariableNumberOperand(int firstIndex, int count, int value, int offset) const;
     std::string TextOf(int index, std::string_view constant = {}) const;
+    void TextInto(int index, std::string& out) const;
+    // The number of a variable as an integer (rounded and wrapped as a store
+    // into an integer does), without a detour through a real for integers.
+    std::int32_t IntegerOf(int index, double constant = 0) const;
     double NumberOf(int index, double constant = 0) const;
     void StoreText(int index, std::string_view text);
     void StoreInteger(int index, std::int32_t value);
@@ -184,6 +188,9 @@ private:
     int flashCapacity_ = kDefaultFlashCapacity;
     std::array<std::string, kVariableCount> names_;
     Sink sink_;
+    // The event handed to the sink for the events of every instruction, kept
+    // so that its text keeps its buffer.
+    TraceEvent scratch_;
 
     // Variables.
     std::array<std::string, 30> strings_;
