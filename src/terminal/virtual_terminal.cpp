@@ -987,11 +987,12 @@ void VirtualTerminal::Execute(int index, bool timer)
             text = TextOf(sourceIndex, constant);
         }
         start = std::max<std::int64_t>(start, 0);
+        const auto length = static_cast<std::int64_t>(text.size());
         std::int64_t end = 0;
         if (endIndex == 0)
-            end = endValue == 200 ? std::int64_t(text.size()) : std::min<std::int64_t>(endValue, text.size());
+            end = endValue == 200 ? length : std::min<std::int64_t>(endValue, length);
         else
-            end = std::min<std::int64_t>(WrapToInt32(NumberOf(endIndex)), text.size());
+            end = std::min<std::int64_t>(WrapToInt32(NumberOf(endIndex)), length);
         std::string slice = start < end ? text.substr(size_t(start), size_t(end - start)) : std::string();
         if (sourceIndex == kLabel && targetIndex == kSerialData) {
             // The terminal prints its label, filled with the values of now.
