@@ -38,8 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!qvt::MissingProgram(*load.image, options.mode).empty())
         return 0;
     qvt::VirtualTerminal terminal(std::move(*load.image), options);
+    // The first events are rendered as the trace's lines; a program that
+    // loops runs on to its guard without the cost of rendering every step.
     std::string trace;
+    int rendered = 0;
     terminal.SetSink([&](const qvt::TraceEvent& e) {
+        if (++rendered > 2000)
+            return;
         qvt::AppendTraceJson(e, trace);
         if (trace.size() > 4096)
             trace.clear();

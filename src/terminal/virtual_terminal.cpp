@@ -35,7 +35,7 @@ std::string Hex2(int byte)
 
 // Reads one instruction, never past the end of the mode's code.
 struct Reader {
-    const std::vector<std::uint8_t>& bytes;
+    const std::uint8_t* bytes;
     int start;
     int pos;
     int limit;
@@ -43,10 +43,15 @@ struct Reader {
 
     int U8()
     {
-        if (pos >= limit)
-            throw RunStop{StopReason::PastCode, "the instruction at offset " + std::to_string(start)
-                                                    + " runs past the end of the " + CodeName(mode) + " code"};
-        return bytes[size_t(pos++)];
+        if (pos >= limit) [[unlikely]]
+            PastEnd();
+        return bytes[pos++];
+    }
+    // Kept out of line, so that reading a byte stays a compare and a load.
+    [[noreturn]] [[gnu::noinline]] [[gnu::cold]] void PastEnd() const
+    {
+        throw RunStop{StopReason::PastCode, "the instruction at offset " + std::to_string(start)
+                                                + " runs past the end of the " + CodeName(mode) + " code"};
     }
     int U16()
     {
@@ -170,6 +175,13 @@ bool InputValid(std::string_view text, int format, int size)
     }
 }
 
+[[noreturn]] [[gnu::noinline]] [[gnu::cold]] void NoSuchOperand(int type, int value, int offset)
+{
+    throw RunStop{StopReason::NoSuchVariable, "the operand at offset " + std::to_string(offset)
+                                                  + " names no variable (type " + std::to_string(type) + ", value "
+                                                  + std::to_string(value) + ")"};
+}
+
 // Integer parts of reals, for and and or.
 std::int32_t IntegerPart(double value)
 {
@@ -180,6 +192,19 @@ constexpr int kOpInput = 57, kOpReadKey = 129, kOpSync = 13, kOpGetSeq = 7, kOpN
               kOpStrCpy = 192, kOpStrCat = 193, kOpStrLen = 194, kOpStrPos = 195, kOpStrCmp = 196,
               kOpProcess = 200, kOpNumCmp = 201, kOpReturn = 254, kOpGetDate = 197, kOpGetTime = 198,
               kOpWdt = 100;
+
+// The tool caption of every opcode ("" for bytes that are no instruction),
+// looked up once for every instruction that runs.
+const std::array<std::string_view, 256>& Captions()
+{
+    static const std::array<std::string_view, 256> table = [] {
+        std::array<std::string_view, 256> t{};
+        for (int op = 0; op < 256; ++op)
+            t[size_t(op)] = ToolCaption(op);
+        return t;
+    }();
+    return table;
+}
 
 constexpr int kSerialData = 101, kPs2Data = 102, kFirstCounter = 103, kFirstDigitalIn = 108,
               kFirstDigitalOut = 113, kLabel = 115;
@@ -410,10 +435,8 @@ int VirtualTerminal::Resolve(int type, int value, int offset) const
         index = kFirstFloat + value;
     else if (type >= 5 && type <= 19)
         index = type + 96;
-    if (index < 0)
-        throw RunStop{StopReason::NoSuchVariable, "the operand at offset " + std::to_string(offset)
-                                                      + " names no variable (type " + std::to_string(type)
-                                                      + ", value " + std::to_string(value) + ")"};
+    if (index < 0) [[unlikely]]
+        NoSuchOperand(type, value, offset);
     return index;
 }
 
@@ -830,7 +853,7 @@ void VirtualTerminal::Execute(int index, bool timer)
             text += " (byte " + Hex2(image_.bytes[size_t(at)]) + ")";
         throw RunStop{StopReason::PastCode, text};
     }
-    Reader r{image_.bytes, at, at, codeEnd_, mode_};
+    Reader r{image_.bytes.data(), at, at, codeEnd_, mode_};
     const int op = r.U8();
     const auto next = [&](int target) {
         (timer ? timerIndex_ : mainIndex_) = target;
@@ -849,7 +872,7 @@ void VirtualTerminal::Execute(int index, bool timer)
                                                         + CodeName(mode_) + " screens"};
         return image_.screens(mode_) + kScreenSize * number;
     };
-    const std::string_view caption = ToolCaption(op);
+    const std::string_view caption = Captions()[size_t(op)];
 
     switch (op) {
     case kOpInput:
