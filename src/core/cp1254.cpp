@@ -60,9 +60,17 @@ std::string toCp1254(const QString& text)
     const auto& reverse = reverseTable();
     std::string out;
     out.reserve(size_t(text.size()));
-    for (QChar c : text) {
-        char16_t u = c.unicode();
-        out.push_back(char(fits(u) ? reverse[u] : '?'));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (fits(u)) {
+            out.push_back(char(reverse[u]));
+            continue;
+        }
+        // A character beyond the first plane is two units but one character,
+        // and stands for one '?' as any other character would.
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        out.push_back('?');
     }
     return out;
 }

@@ -12,7 +12,8 @@ namespace qvt {
 // 0x9E) map to the C1 control of the same number so that every byte survives
 // a round trip through a text widget.
 QString fromCp1254(std::string_view bytes);
-// Characters outside the code page become '?'.
+// Each character outside the code page becomes one '?' (a character beyond
+// the first plane too, although it is two UTF-16 units).
 std::string toCp1254(const QString& text);
 
 // True when every character of `text` has a byte in the code page, so that

@@ -43,3 +43,27 @@ TEST(Cp1254, TextsOutsideTheCodePageAreFoundNotStoredAsQuestionMarks)
         }
     }
 }
+
+TEST(Cp1254, EachCharacterOutsideTheCodePageIsOneQuestionMark)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"Greek", QString::fromUtf8("aΩb"), "a?b"},
+        // Two UTF-16 units, one character.
+        {"Emoji", QString::fromUtf8("Box😀"), "Box?"},
+        {"TwoEmoji", QString::fromUtf8("😀😀!"), "??!"},
+        {"EmojiBetweenTurkish", QString::fromUtf8("ş😀ğ"), "\xFE?\xF0"},
+        // Halves of a pair on their own are one character each.
+        {"LoneHighSurrogate", QString(QChar(0xD83D)) + "x", "?x"},
+        {"LoneLowSurrogate", QString(QChar(0xDE00)), "?"},
+        {"SwappedHalves", QString(QChar(0xDE00)) + QChar(0xD83D), "??"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(toCp1254(c.text), c.bytes);
+    }
+}
