@@ -8,9 +8,11 @@
 #include "model/item_kinds.h"
 #include "model/item_record.h"
 #include "shell/screen_editor.h"
+#include "shell/shared_undo.h"
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -213,6 +215,14 @@ void PropertyPanel::BuildRows()
         connect(box, &QLineEdit::textEdited, this, &PropertyPanel::OnInputPositionEdited);
     connect(initBox_, &QCheckBox::clicked, this, &PropertyPanel::OnInputPositionEdited);
     connect(screen_->textEdit(), &QPlainTextEdit::textChanged, this, &PropertyPanel::OnScreenTextEdited);
+    // A paste is a step of its own, between the typing before and after it.
+    connect(screen_->textEdit(), &ScreenTextEdit::aboutToInsertFromMimeData, this, [this] { ++session_; });
+    connect(screen_->textEdit(), &ScreenTextEdit::insertedFromMimeData, this, [this] { ++session_; });
+    // The window's one history: the boxes' own undo would bring back texts
+    // behind the document's back.
+    for (QLineEdit* box : findChildren<QLineEdit*>())
+        ShareUndoHistory(box, document_.undoStack());
+    ShareUndoHistory(screen_->textEdit(), document_.undoStack());
     connect(screen_->insertVariableButton(), &QPushButton::clicked, this, &PropertyPanel::InsertVariable);
     connect(screen_->copyButton(), &QPushButton::clicked, this, &PropertyPanel::CopyWithVariable);
 }
@@ -302,8 +312,29 @@ void PropertyPanel::OnDocumentChanged()
         return;
     const TitcItem* item = Item();
     const std::string record = item ? item->WriteRecord() : std::string();
-    if (record != shownRecord_)
-        Fill();
+    if (record == shownRecord_)
+        return;
+    // Filling hides the rows for a moment, which takes the focus from the
+    // box it is in; an undo by key leaves the user where they were, with the
+    // screen editor's cursor where its text changed.
+    QWidget* focus = QApplication::focusWidget();
+    const bool focusHere = focus && isAncestorOf(focus);
+    ScreenTextEdit* edit = screen_->textEdit();
+    const QString screenBefore = edit->toPlainText();
+    Fill();
+    if (focusHere && focus->isVisibleTo(this))
+        focus->setFocus(Qt::OtherFocusReason);
+    if (rows_[Screen].widget->isVisibleTo(this)) {
+        const QString screenAfter = edit->toPlainText();
+        const qsizetype prefix = CommonPrefix(screenBefore, screenAfter);
+        qsizetype suffix = 0;
+        while (suffix < screenBefore.size() - prefix && suffix < screenAfter.size() - prefix
+               && screenBefore[screenBefore.size() - 1 - suffix] == screenAfter[screenAfter.size() - 1 - suffix])
+            ++suffix;
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(int(screenAfter.size() - suffix));
+        edit->setTextCursor(cursor);
+    }
 }
 
 void PropertyPanel::Fill()
