@@ -101,4 +101,36 @@ QString CharactersOutsideCp1254(const QString& text)
     return out;
 }
 
+QString WithoutCharactersOutsideCp1254(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (fits(text[i].unicode())) {
+            out.append(text[i]);
+            continue;
+        }
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+    }
+    return out;
+}
+
+std::string CodePointNames(const QString& characters)
+{
+    std::string out;
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        // A lone half of a pair is named by itself, not as U+FFFD.
+        uint c = characters[i].unicode();
+        if (characters[i].isHighSurrogate() && i + 1 < characters.size() && characters[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(characters[i], characters[i + 1]);
+            ++i;
+        }
+        if (!out.empty())
+            out += ", ";
+        out += QStringLiteral("U+%1").arg(c, 4, 16, QLatin1Char('0')).toUpper().toStdString();
+    }
+    return out;
+}
+
 } // namespace qvt

@@ -23,5 +23,10 @@ bool FitsCp1254(const QString& text);
 // The characters of `text` that have no byte in the code page, each once, in
 // the order they first occur (a pair of surrogates counts as one character).
 QString CharactersOutsideCp1254(const QString& text);
+// `text` without the characters CharactersOutsideCp1254 finds in it.
+QString WithoutCharactersOutsideCp1254(const QString& text);
+// "U+0418, U+1F600": the code points of `characters`, for a message that
+// cannot show the characters themselves (messages are code page text).
+std::string CodePointNames(const QString& characters);
 
 } // namespace qvt

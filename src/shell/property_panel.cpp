@@ -49,18 +49,6 @@ qsizetype CommonPrefix(const QString& a, const QString& b)
     return p;
 }
 
-// "U+4E2D, U+1F600" for the characters of `characters`.
-std::string CodePoints(const QString& characters)
-{
-    std::string out;
-    for (char32_t c : characters.toUcs4()) {
-        if (!out.empty())
-            out += ", ";
-        out += QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper().toStdString();
-    }
-    return out;
-}
-
 // Position in the editor's document of byte `offset` of `text`, where a
 // CR LF pair is one line break.
 int DocumentPosition(std::string_view text, std::size_t offset)
@@ -598,7 +586,7 @@ void PropertyPanel::OnConstStringEdited()
     TakeLineBreaks(box);
     const QString text = box->text();
     if (!FitsCp1254(text)) {
-        messages_.ShowError(OutsideCodePageMessage(CodePoints(CharactersOutsideCp1254(text))));
+        messages_.ShowError(OutsideCodePageMessage(CodePointNames(CharactersOutsideCp1254(text))));
         Revert(box);
         return;
     }
@@ -760,7 +748,7 @@ void PropertyPanel::OnScreenTextEdited()
         return;
     const QString text = EditorText();
     if (!FitsCp1254(text)) {
-        messages_.ShowError(OutsideCodePageMessage(CodePoints(CharactersOutsideCp1254(text))));
+        messages_.ShowError(OutsideCodePageMessage(CodePointNames(CharactersOutsideCp1254(text))));
         RevertScreenText();
         return;
     }
