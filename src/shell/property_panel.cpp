@@ -32,7 +32,6 @@ namespace {
 
 using enum PanelRow;
 
-constexpr int kCaptionWidth = 68;
 constexpr int kSmallBoxWidth = 26;
 
 bool IsVariableRow(PanelRow row)
@@ -89,7 +88,6 @@ PropertyPanel::Row& PropertyPanel::AddRow(PanelRow row, const QString& caption, 
     layout->setSpacing(4);
     if (!caption.isEmpty() || row != Screen) {
         r.caption = new QLabel(caption, r.widget);
-        r.caption->setFixedWidth(kCaptionWidth);
         layout->addWidget(r.caption);
     }
     if (box) {
@@ -177,12 +175,24 @@ void PropertyPanel::BuildRows()
     QFont smaller = font();
     smaller.setPixelSize(10);
     initBox_->setFont(smaller);
-    AddRow(InputInit, "Input Init.", initBox_);
+    // The check box's caption is the longest text of the panel: the row gives
+    // it all the room it has.
+    AddRow(InputInit, "Input Init.", initBox_).widget->layout()->setSpacing(1);
 
     screen_ = new ScreenEditor(this);
     AddRow(Screen, QString(), screen_);
 
+    // The captions line up at the width of the widest, Wdt's own names
+    // included, so that none is cut.
+    int captionWidth = 0;
+    for (const auto& [row, r] : rows_)
+        if (r.caption)
+            captionWidth = std::max(captionWidth, r.caption->fontMetrics().horizontalAdvance(r.caption->text()));
+    for (const char* wdtCaption : {"Flag", "Initial Time", "Increment"})
+        captionWidth = std::max(captionWidth, fontMetrics().horizontalAdvance(QString::fromLatin1(wdtCaption)));
     for (auto& [row, r] : rows_) {
+        if (r.caption)
+            r.caption->setFixedWidth(captionWidth + 2);
         r.widget->setObjectName(QStringLiteral("row%1").arg(static_cast<int>(row)));
         layout->addWidget(r.widget);
     }

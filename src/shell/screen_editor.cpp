@@ -202,8 +202,9 @@ ScreenEditor::ScreenEditor(QWidget* parent) : QWidget(parent)
     ruler_->setFont(edit_->font());
     // The ruler's first mark stands over the first column of the text.
     ruler_->setContentsMargins(edit_->numberWidth() + edit_->frameWidth() + kDocumentMargin, 0, 0, 0);
-    layout->addWidget(ruler_);
-    layout->addWidget(edit_);
+    // The text box keeps its size; the row around it may be wider.
+    layout->addWidget(ruler_, 0, Qt::AlignLeft);
+    layout->addWidget(edit_, 0, Qt::AlignLeft);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(4);
@@ -216,6 +217,8 @@ ScreenEditor::ScreenEditor(QWidget* parent) : QWidget(parent)
     for (QPushButton* button : {insertButton_, copyButton_}) {
         button->setFocusPolicy(Qt::TabFocus);
         button->setAutoDefault(false);
+        // Never narrower than the caption.
+        button->setMinimumWidth(button->sizeHint().width());
         buttons->addWidget(button);
     }
     buttons->addStretch();
