@@ -61,8 +61,10 @@ private:
         if (!menu)
             return;
         for (QAction* action : menu->actions()) {
-            const bool undo = action->objectName() == QLatin1String("edit-undo");
-            const bool redo = action->objectName() == QLatin1String("edit-redo");
+            // A text view names its entries; a line box only captions them.
+            const QString caption = action->text().section(QLatin1Char('\t'), 0, 0);
+            const bool undo = action->objectName() == QLatin1String("edit-undo") || caption == QLineEdit::tr("&Undo");
+            const bool redo = action->objectName() == QLatin1String("edit-redo") || caption == QLineEdit::tr("&Redo");
             if (!undo && !redo)
                 continue;
             action->disconnect();

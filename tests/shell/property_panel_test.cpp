@@ -13,16 +13,19 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QAbstractItemView>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -825,6 +828,39 @@ TEST_F(PanelInWindowTest, OneUndoHistoryWhereverTheFocusIs)
     press(state, Qt::Key_Z);
     press(screen, Qt::Key_Z);
     EXPECT_EQ(input().screenText, typed) << "the editor's undo reaches the steps of every box";
+
+    // The boxes' context menus undo on the window's history too.
+    const auto undoFromMenu = [](QWidget* box, QWidget* receiver) {
+        bool found = false;
+        QTimer::singleShot(50, [&found] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+
+            for (QAction* action : menu->actions())
+                if (action->text().section('\t', 0, 0) == "&Undo" && action->isEnabled()) {
+                    found = true;
+                    action->trigger();
+                }
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(receiver, &event);
+        return found;
+    };
+    state->setFocus();
+    state->selectAll();
+    QTest::keyClicks(state, "9");
+    ASSERT_EQ(input().stateNumber, 9);
+    const int typedAt = stack.index();
+    EXPECT_TRUE(undoFromMenu(state, state));
+    EXPECT_EQ(input().stateNumber, 0);
+    EXPECT_EQ(stack.index(), typedAt - 1) << "a step undone, not a new one recorded";
+    window->redoAction()->trigger();
+    ASSERT_EQ(input().stateNumber, 9);
+    EXPECT_TRUE(undoFromMenu(screen, screen->viewport()));
+    EXPECT_EQ(input().stateNumber, 0);
+    EXPECT_EQ(stack.index(), typedAt - 1);
 
     // With nothing left to undo, the box's own history stays unused.
     while (stack.canUndo())
