@@ -28,6 +28,13 @@ void CodeWriter::Byte(int value, std::string_view what)
     Put(std::uint8_t(value));
 }
 
+void CodeWriter::CheckTyped(int value, std::string_view field, int first, int last)
+{
+    if (value < first || value > last)
+        throw CompileFailure(std::string(field) + " " + std::to_string(value) + " is outside " + std::to_string(first)
+                             + ".." + std::to_string(last));
+}
+
 void CodeWriter::Word(int value)
 {
     // Jumps of unconnected exits may be -1; they go out as 0xFFFF.
@@ -129,7 +136,7 @@ void CodeWriter::Number(double value, bool real)
 bool CodeWriter::ClaimStateNumber(int stateNumber)
 {
     if (stateNumber < 0 || stateNumber > 255)
-        throw CompileFailure("state number " + std::to_string(stateNumber) + " is outside 0..255");
+        throw CompileFailure("State # " + std::to_string(stateNumber) + " is outside 0..255");
     if (usedStateNumbers.test(size_t(stateNumber)))
         return false;
     usedStateNumbers.set(size_t(stateNumber));

@@ -49,8 +49,13 @@ public:
         itemHasErrors = true;
     }
 
-    // `what` names the field in the failure's text.
+    // `what` names the field in the failure's text: for a value the user
+    // types, the caption of its box in the property panel.
     void Byte(int value, std::string_view what);
+    // A value as typed into the box `field`, which goes out changed (counted
+    // from 0, 0 standing for another number) and must lie in first..last for
+    // the result to fit its byte. The failure names it as the user knows it.
+    void CheckTyped(int value, std::string_view field, int first, int last);
     void Word(int value);
     // The operand of a variable index (with the item's constant for index 0).
     // An index outside 0..115 names no variable: accepted (as type 0, value 0)

@@ -31,7 +31,7 @@ void EmitProcess(const TItcProcess& item, CodeWriter& w)
     w.Byte(KindProcess, "opcode");
     w.OperandBytes(target);
     w.OperandBytes(source);
-    w.Byte(item.operation, "operation");
+    w.Byte(item.operation, "Operation");
     // The constant takes the form of the variable it is combined into.
     if (source.type == kOperandConstant)
         w.Number(item.constValue, target.type == kOperandReal);

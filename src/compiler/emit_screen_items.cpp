@@ -45,14 +45,14 @@ void EmitInput(const TItcInputMenu& item, CodeWriter& w)
         format |= 0x1F;
 
     w.Byte(KindInput, "opcode");
-    w.Byte(item.stateNumber, "state number");
+    w.Byte(item.stateNumber, "State #");
     w.Byte(screen, "screen number");
     w.Byte(format, "input format");
-    w.Byte(item.inputSize != 0 ? item.inputSize : 20, "input size");
+    w.Byte(item.inputSize != 0 ? item.inputSize : 20, "Input Length");
     w.OperandBytes(w.OperandOf(item.target));
-    w.Byte(item.inputColumn != 0 ? item.inputColumn : 8, "input column");
-    w.Byte(item.inputRow != 0 ? item.inputRow : 8, "input row");
-    w.Byte(item.maxLength != 0 ? item.maxLength : 20, "input length");
+    w.Byte(item.inputColumn != 0 ? item.inputColumn : 8, "Input Pos. Col");
+    w.Byte(item.inputRow != 0 ? item.inputRow : 8, "Input Pos. Row");
+    w.Byte(item.maxLength != 0 ? item.maxLength : 20, "Input Pos. Len");
     w.Byte(item.showInitial ? 1 : 0, "initial display");
     w.LocalJump(item.okTarget);
     w.LocalJump(item.errorTarget);
@@ -85,7 +85,7 @@ void EmitReadKey(const TItcReadKeyMenu& item, CodeWriter& w)
 
     const int screen = w.AddScreen(item.screenText);
     w.Byte(KindReadKey, "opcode");
-    w.Byte(item.stateNumber, "state number");
+    w.Byte(item.stateNumber, "State #");
     w.Byte(screen, "screen number");
     w.Byte(int(mask & 0xFF), "key mask");
     w.Byte(int((mask >> 8) & 0xFF), "key mask");
@@ -107,7 +107,7 @@ void EmitSync(const TItcSync& item, CodeWriter& w)
         w.AddError(ErrSourceNotSelected);
 
     w.Byte(KindSync, "opcode");
-    w.Byte(item.stateNumber, "state number");
+    w.Byte(item.stateNumber, "State #");
     w.OperandBytes(w.OperandOf(item.source));
     if (w.base == 0)
         w.SetStateEntry(item.stateNumber, item.id - 1);

@@ -56,7 +56,7 @@ void EmitWriteToFlash(const TItcWriteToFlash& item, CodeWriter& w)
         w.AddError(ErrErrNotConnected);
 
     w.Byte(KindWriteToFlash, "opcode");
-    w.Byte(item.tag, "tag");
+    w.Byte(item.tag, "Const.Integer");
     w.OperandBytes(w.OperandOf(item.source1));
     w.OperandBytes(w.OperandOf(item.source2));
     w.Jump(item.okTarget);

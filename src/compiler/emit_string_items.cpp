@@ -34,6 +34,10 @@ void EmitStrCopyOrCat(const TItcStrCopyOrCat& item, CodeWriter& w)
     const bool adjustStart = !copy || source.type != kOperandReal;
     const int startConstant = item.start == 0 && adjustStart ? StartAdjusted(item.constStart) : item.constStart;
     const int endConstant = item.end == 0 ? EndAdjusted(item.constEnd) : item.constEnd;
+    if (item.start == 0)
+        w.CheckTyped(item.constStart, "Cons.Start", 0, adjustStart ? 256 : 255);
+    if (item.end == 0)
+        w.CheckTyped(item.constEnd, "Cons.End", 0, 255);
 
     w.Byte(item.KindNumber(), "opcode");
     w.OperandBytes(w.OperandOf(item.target));
@@ -74,7 +78,7 @@ void EmitStrPos(const TItcStrPos& item, CodeWriter& w)
     w.Byte(KindStrPos, "opcode");
     w.VariableNumber(item.target);
     w.OperandBytes(w.OperandOf(item.source));
-    w.Byte(item.occurrence != 0 ? item.occurrence : 1, "occurrence");
+    w.Byte(item.occurrence != 0 ? item.occurrence : 1, "Position");
     w.Text(item.constText);
     w.Jump(item.nextTarget);
 }

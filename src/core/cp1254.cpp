@@ -60,9 +60,17 @@ std::string toCp1254(const QString& text)
     const auto& reverse = reverseTable();
     std::string out;
     out.reserve(size_t(text.size()));
-    for (QChar c : text) {
-        char16_t u = c.unicode();
-        out.push_back(char(fits(u) ? reverse[u] : '?'));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (fits(u)) {
+            out.push_back(char(reverse[u]));
+            continue;
+        }
+        // A character beyond the first plane is two units but one character,
+        // and stands for one '?' as any other character would.
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        out.push_back('?');
     }
     return out;
 }
@@ -89,6 +97,38 @@ QString CharactersOutsideCp1254(const QString& text)
         if (!out.contains(character))
             out.append(character);
         i += length - 1;
+    }
+    return out;
+}
+
+QString WithoutCharactersOutsideCp1254(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (fits(text[i].unicode())) {
+            out.append(text[i]);
+            continue;
+        }
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+    }
+    return out;
+}
+
+std::string CodePointNames(const QString& characters)
+{
+    std::string out;
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        // A lone half of a pair is named by itself, not as U+FFFD.
+        uint c = characters[i].unicode();
+        if (characters[i].isHighSurrogate() && i + 1 < characters.size() && characters[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(characters[i], characters[i + 1]);
+            ++i;
+        }
+        if (!out.empty())
+            out += ", ";
+        out += QStringLiteral("U+%1").arg(c, 4, 16, QLatin1Char('0')).toUpper().toStdString();
     }
     return out;
 }

@@ -12,7 +12,8 @@ namespace qvt {
 // 0x9E) map to the C1 control of the same number so that every byte survives
 // a round trip through a text widget.
 QString fromCp1254(std::string_view bytes);
-// Characters outside the code page become '?'.
+// Each character outside the code page becomes one '?' (a character beyond
+// the first plane too, although it is two UTF-16 units).
 std::string toCp1254(const QString& text);
 
 // True when every character of `text` has a byte in the code page, so that
@@ -22,5 +23,10 @@ bool FitsCp1254(const QString& text);
 // The characters of `text` that have no byte in the code page, each once, in
 // the order they first occur (a pair of surrogates counts as one character).
 QString CharactersOutsideCp1254(const QString& text);
+// `text` without the characters CharactersOutsideCp1254 finds in it.
+QString WithoutCharactersOutsideCp1254(const QString& text);
+// "U+0418, U+1F600": the code points of `characters`, for a message that
+// cannot show the characters themselves (messages are code page text).
+std::string CodePointNames(const QString& characters);
 
 } // namespace qvt

@@ -87,4 +87,16 @@ public:
     void closeProject();
 };
 
+// Stores `value` into `field`, a value the project file holds (the version
+// text, a timer interval); a different value marks the project modified, so
+// that the save question asks before it is lost.
+template <typename T>
+void StoreProjectValue(ProjectState& project, T& field, const T& value)
+{
+    if (field == value)
+        return;
+    field = value;
+    project.modified = true;
+}
+
 } // namespace qvt

@@ -130,14 +130,31 @@ TFTasarim::~TFTasarim()
 
 void TFTasarim::BuildLayout()
 {
-    // Undo and Redo stand on every tool page; their texts name the step
-    // ("Undo Move Item").
-    undoAction_ = document_->undoStack().createUndoAction(this, tr("Undo"));
+    // Undo and Redo stand on every tool page. Their captions stay short, so
+    // that the pages keep their width; the tooltip names the step ("Undo
+    // Move Item").
+    QUndoStack& stack = document_->undoStack();
+    undoAction_ = new QAction(tr("Undo"), this);
     undoAction_->setObjectName("Undo");
     undoAction_->setShortcut(QKeySequence::Undo);
-    redoAction_ = document_->undoStack().createRedoAction(this, tr("Redo"));
+    redoAction_ = new QAction(tr("Redo"), this);
     redoAction_->setObjectName("Redo");
     redoAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    connect(undoAction_, &QAction::triggered, &stack, &QUndoStack::undo);
+    connect(redoAction_, &QAction::triggered, &stack, &QUndoStack::redo);
+    connect(&stack, &QUndoStack::canUndoChanged, undoAction_, &QAction::setEnabled);
+    connect(&stack, &QUndoStack::canRedoChanged, redoAction_, &QAction::setEnabled);
+    const auto nameStep = [](QAction* action, const QString& verb, const QString& step) {
+        action->setToolTip(step.isEmpty() ? verb : verb + QLatin1Char(' ') + step);
+    };
+    connect(&stack, &QUndoStack::undoTextChanged, undoAction_,
+            [this, nameStep](const QString& step) { nameStep(undoAction_, tr("Undo"), step); });
+    connect(&stack, &QUndoStack::redoTextChanged, redoAction_,
+            [this, nameStep](const QString& step) { nameStep(redoAction_, tr("Redo"), step); });
+    undoAction_->setEnabled(stack.canUndo());
+    redoAction_->setEnabled(stack.canRedo());
+    nameStep(undoAction_, tr("Undo"), stack.undoText());
+    nameStep(redoAction_, tr("Redo"), stack.redoText());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

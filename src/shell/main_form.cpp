@@ -361,21 +361,26 @@ void TMainForm::aOffTmrExecute()
 
 void TMainForm::aEtiketExecute()
 {
+    // The label is saved with the project: a label the window stored is a
+    // change the save question must not let go unasked.
+    const std::string before = project_.labelText;
     ShowLabelWindow(project_, messages_, session_.dialogs, this);
+    if (project_.labelText != before)
+        project_.modified = true;
 }
 
 void TMainForm::aSetOnTimerExecute()
 {
     int interval = project_.onlineTimerInterval;
     if (messages_.AskInteger(interval, "Online Timer Interval"))
-        project_.onlineTimerInterval = interval;
+        StoreProjectValue(project_, project_.onlineTimerInterval, interval);
 }
 
 void TMainForm::aSetOffTimerExecute()
 {
     int interval = project_.offlineTimerInterval;
     if (messages_.AskInteger(interval, "Offline Timer Interval"))
-        project_.offlineTimerInterval = interval;
+        StoreProjectValue(project_, project_.offlineTimerInterval, interval);
 }
 
 void TMainForm::aSetVersionExecute()
@@ -383,7 +388,7 @@ void TMainForm::aSetVersionExecute()
     // The title shows the version, so it changes with it at once.
     std::string version = project_.versionText;
     if (messages_.AskText(version, "Version")) {
-        project_.versionText = version;
+        StoreProjectValue(project_, project_.versionText, version);
         refreshTitle();
     }
 }

@@ -8,9 +8,11 @@
 #include "model/item_kinds.h"
 #include "model/item_record.h"
 #include "shell/screen_editor.h"
+#include "shell/shared_undo.h"
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -30,7 +32,6 @@ namespace {
 
 using enum PanelRow;
 
-constexpr int kCaptionWidth = 68;
 constexpr int kSmallBoxWidth = 26;
 
 bool IsVariableRow(PanelRow row)
@@ -45,18 +46,6 @@ qsizetype CommonPrefix(const QString& a, const QString& b)
     while (p < a.size() && p < b.size() && a[p] == b[p])
         ++p;
     return p;
-}
-
-// "U+4E2D, U+1F600" for the characters of `characters`.
-std::string CodePoints(const QString& characters)
-{
-    std::string out;
-    for (char32_t c : characters.toUcs4()) {
-        if (!out.empty())
-            out += ", ";
-        out += QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper().toStdString();
-    }
-    return out;
 }
 
 // Position in the editor's document of byte `offset` of `text`, where a
@@ -99,7 +88,6 @@ PropertyPanel::Row& PropertyPanel::AddRow(PanelRow row, const QString& caption, 
     layout->setSpacing(4);
     if (!caption.isEmpty() || row != Screen) {
         r.caption = new QLabel(caption, r.widget);
-        r.caption->setFixedWidth(kCaptionWidth);
         layout->addWidget(r.caption);
     }
     if (box) {
@@ -187,12 +175,24 @@ void PropertyPanel::BuildRows()
     QFont smaller = font();
     smaller.setPixelSize(10);
     initBox_->setFont(smaller);
-    AddRow(InputInit, "Input Init.", initBox_);
+    // The check box's caption is the longest text of the panel: the row gives
+    // it all the room it has.
+    AddRow(InputInit, "Input Init.", initBox_).widget->layout()->setSpacing(1);
 
     screen_ = new ScreenEditor(this);
     AddRow(Screen, QString(), screen_);
 
+    // The captions line up at the width of the widest, Wdt's own names
+    // included, so that none is cut.
+    int captionWidth = 0;
+    for (const auto& [row, r] : rows_)
+        if (r.caption)
+            captionWidth = std::max(captionWidth, r.caption->fontMetrics().horizontalAdvance(r.caption->text()));
+    for (const char* wdtCaption : {"Flag", "Initial Time", "Increment"})
+        captionWidth = std::max(captionWidth, fontMetrics().horizontalAdvance(QString::fromLatin1(wdtCaption)));
     for (auto& [row, r] : rows_) {
+        if (r.caption)
+            r.caption->setFixedWidth(captionWidth + 2);
         r.widget->setObjectName(QStringLiteral("row%1").arg(static_cast<int>(row)));
         layout->addWidget(r.widget);
     }
@@ -213,6 +213,14 @@ void PropertyPanel::BuildRows()
         connect(box, &QLineEdit::textEdited, this, &PropertyPanel::OnInputPositionEdited);
     connect(initBox_, &QCheckBox::clicked, this, &PropertyPanel::OnInputPositionEdited);
     connect(screen_->textEdit(), &QPlainTextEdit::textChanged, this, &PropertyPanel::OnScreenTextEdited);
+    // A paste is a step of its own, between the typing before and after it.
+    connect(screen_->textEdit(), &ScreenTextEdit::aboutToInsertFromMimeData, this, [this] { ++session_; });
+    connect(screen_->textEdit(), &ScreenTextEdit::insertedFromMimeData, this, [this] { ++session_; });
+    // The window's one history: the boxes' own undo would bring back texts
+    // behind the document's back.
+    for (QLineEdit* box : findChildren<QLineEdit*>())
+        ShareUndoHistory(box, document_.undoStack());
+    ShareUndoHistory(screen_->textEdit(), document_.undoStack());
     connect(screen_->insertVariableButton(), &QPushButton::clicked, this, &PropertyPanel::InsertVariable);
     connect(screen_->copyButton(), &QPushButton::clicked, this, &PropertyPanel::CopyWithVariable);
 }
@@ -302,8 +310,29 @@ void PropertyPanel::OnDocumentChanged()
         return;
     const TitcItem* item = Item();
     const std::string record = item ? item->WriteRecord() : std::string();
-    if (record != shownRecord_)
-        Fill();
+    if (record == shownRecord_)
+        return;
+    // Filling hides the rows for a moment, which takes the focus from the
+    // box it is in; an undo by key leaves the user where they were, with the
+    // screen editor's cursor where its text changed.
+    QWidget* focus = QApplication::focusWidget();
+    const bool focusHere = focus && isAncestorOf(focus);
+    ScreenTextEdit* edit = screen_->textEdit();
+    const QString screenBefore = edit->toPlainText();
+    Fill();
+    if (focusHere && focus->isVisibleTo(this))
+        focus->setFocus(Qt::OtherFocusReason);
+    if (rows_[Screen].widget->isVisibleTo(this)) {
+        const QString screenAfter = edit->toPlainText();
+        const qsizetype prefix = CommonPrefix(screenBefore, screenAfter);
+        qsizetype suffix = 0;
+        while (suffix < screenBefore.size() - prefix && suffix < screenAfter.size() - prefix
+               && screenBefore[screenBefore.size() - 1 - suffix] == screenAfter[screenAfter.size() - 1 - suffix])
+            ++suffix;
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(int(screenAfter.size() - suffix));
+        edit->setTextCursor(cursor);
+    }
 }
 
 void PropertyPanel::Fill()
@@ -567,7 +596,7 @@ void PropertyPanel::OnConstStringEdited()
     TakeLineBreaks(box);
     const QString text = box->text();
     if (!FitsCp1254(text)) {
-        messages_.ShowError(OutsideCodePageMessage(CodePoints(CharactersOutsideCp1254(text))));
+        messages_.ShowError(OutsideCodePageMessage(CodePointNames(CharactersOutsideCp1254(text))));
         Revert(box);
         return;
     }
@@ -729,7 +758,7 @@ void PropertyPanel::OnScreenTextEdited()
         return;
     const QString text = EditorText();
     if (!FitsCp1254(text)) {
-        messages_.ShowError(OutsideCodePageMessage(CodePoints(CharactersOutsideCp1254(text))));
+        messages_.ShowError(OutsideCodePageMessage(CodePointNames(CharactersOutsideCp1254(text))));
         RevertScreenText();
         return;
     }

@@ -2,9 +2,14 @@
 
 #include "core/cp1254.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStorageInfo>
+
+#include <algorithm>
+#include <array>
 
 namespace qvt {
 
@@ -20,6 +25,26 @@ QString toQtFilter(std::string_view filter)
         filters << parts[i] + QLatin1String(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return filters.join(QLatin1String(";;"));
+}
+
+QString StartFolder(const QString& remembered)
+{
+    // File systems whose entries are made up by the kernel when they are read.
+    static constexpr std::array<std::string_view, 19> kMadeUp = {
+        "proc",      "sysfs",      "devtmpfs",    "devpts",   "cgroup",    "cgroup2", "debugfs",
+        "tracefs",   "securityfs", "pstore",      "bpf",      "configfs",  "fusectl", "mqueue",
+        "hugetlbfs", "autofs",     "binfmt_misc", "efivarfs", "rpc_pipefs"};
+    const QFileInfo folder(remembered);
+    if (remembered.isEmpty() || !folder.isDir())
+        return QDir::homePath();
+    const QString path = folder.canonicalFilePath();
+    const QStorageInfo storage(path);
+    const QByteArray type = storage.fileSystemType();
+    if (!storage.isValid()
+        || std::find(kMadeUp.begin(), kMadeUp.end(), std::string_view(type.constData(), size_t(type.size())))
+               != kMadeUp.end())
+        return QDir::homePath();
+    return folder.absoluteFilePath();
 }
 
 QtFileDialogs::QtFileDialogs(QWidget* parentWindow, bool nativeDialogs)
@@ -47,8 +72,7 @@ void QtFileDialogs::setUp(QFileDialog& dialog, std::string_view title, std::stri
             }
     }
     dialog.setOption(QFileDialog::DontUseNativeDialog, !native_);
-    if (!lastFolder_.isEmpty())
-        dialog.setDirectory(lastFolder_);
+    dialog.setDirectory(StartFolder(lastFolder_.isEmpty() ? QDir::currentPath() : lastFolder_));
 }
 
 std::optional<std::string> QtFileDialogs::run(QFileDialog& dialog)
@@ -83,7 +107,7 @@ std::optional<std::string> QtFileDialogs::getSaveFileName(std::string_view title
     if (!initialName.empty()) {
         const QFileInfo initial(QFile::decodeName(QByteArray(initialName.data(), qsizetype(initialName.size()))));
         if (initial.isAbsolute())
-            dialog.setDirectory(initial.absolutePath());
+            dialog.setDirectory(StartFolder(initial.absolutePath()));
         dialog.selectFile(initial.fileName());
     }
     return run(dialog);

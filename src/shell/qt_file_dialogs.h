@@ -15,6 +15,13 @@ namespace qvt {
 // it does on the systems the filters were written for.
 QString toQtFilter(std::string_view filter);
 
+// The folder a file dialog starts in when it would start in `remembered`:
+// that folder when it is a folder of files on disk, otherwise the home folder.
+// A folder that is missing, or that lies on a file system the kernel makes up
+// as it is read (/proc, /sys, ...), would leave the dialog listing entries
+// that are no files, or hang it while it reads them.
+QString StartFolder(const QString& remembered);
+
 // The open and save dialogs over QFileDialog. The open dialog accepts only an
 // existing file; the save dialog appends the default extension to a name typed
 // without one and asks before overwriting only when told to. Each dialog

@@ -6,14 +6,17 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace qvt {
 
 namespace {
 
-constexpr int kLines = 8;
-constexpr int kColumns = 20;
 constexpr int kDocumentMargin = 2;
 
 QFont ScreenFont()
@@ -31,23 +34,19 @@ ScreenTextEdit::ScreenTextEdit(QWidget* parent)
     : QPlainTextEdit(parent), leftNumbers_(new QWidget(this)), rightNumbers_(new QWidget(this))
 {
     setObjectName("screenText");
-    setFont(ScreenFont());
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setTabChangesFocus(true);
+    // The box is as large as a screen: what goes beyond it scrolls with the
+    // cursor, and bars would only take room from the screen.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     document()->setDocumentMargin(kDocumentMargin);
     leftNumbers_->setObjectName("leftLineNumbers");
     rightNumbers_->setObjectName("rightLineNumbers");
-    for (QWidget* area : {leftNumbers_, rightNumbers_}) {
-        area->setFont(font());
+    for (QWidget* area : {leftNumbers_, rightNumbers_})
         area->installEventFilter(this);
-    }
-    setViewportMargins(numberWidth(), 0, numberWidth(), 0);
-
-    const QFontMetrics metrics(font());
-    const int frame = 2 * frameWidth();
-    setFixedSize(2 * numberWidth() + kColumns * metrics.horizontalAdvance(QLatin1Char('0')) + 2 * kDocumentMargin
-                     + frame + cursorWidth() + 2,
-                 kLines * metrics.lineSpacing() + 2 * kDocumentMargin + frame + 2);
+    setFont(ScreenFont());
+    FitScreen();
 
     connect(this, &QPlainTextEdit::updateRequest, this, [this] {
         leftNumbers_->update();
@@ -58,6 +57,57 @@ ScreenTextEdit::ScreenTextEdit(QWidget* parent)
 int ScreenTextEdit::numberWidth() const
 {
     return QFontMetrics(font()).horizontalAdvance(QLatin1Char('0')) + 6;
+}
+
+void ScreenTextEdit::FitScreen()
+{
+    // A full screen of the widest character, laid out as the box lays out its
+    // own text: the same font, margin and layout, so the same fractions of a
+    // pixel per line at any screen scale.
+    QTextDocument screen;
+    screen.setDefaultFont(font());
+    screen.setDocumentMargin(kDocumentMargin);
+    auto* layout = new QPlainTextDocumentLayout(&screen);
+    screen.setDocumentLayout(layout);
+    QStringList lines;
+    for (int i = 0; i < kLines; ++i)
+        lines << QString(kColumns, QLatin1Char('W'));
+    screen.setPlainText(lines.join(QLatin1Char('\n')));
+    qreal height = 0;
+    qreal width = 0;
+    for (QTextBlock block = screen.begin(); block.isValid(); block = block.next()) {
+        layout->blockBoundingRect(block); // lays the block out
+        const QTextLine line = block.layout()->lineAt(0);
+        height += line.height();
+        width = std::max(width, line.naturalTextWidth());
+    }
+    lineHeight_ = height / kLines;
+    // The box scrolls once the text (with its margins) is wider than the
+    // view, and scrolls a line away once the last line reaches the view's
+    // height less a margin and a pixel; the cursor after the last column
+    // needs its own width.
+    const int viewWidth = int(std::ceil(width + 2 * kDocumentMargin)) + cursorWidth();
+    const int viewHeight = int(std::ceil(height + 2 * kDocumentMargin)) + 1;
+    for (QWidget* area : {leftNumbers_, rightNumbers_})
+        area->setFont(font());
+    setViewportMargins(numberWidth(), 0, numberWidth(), 0);
+    const int frame = 2 * frameWidth();
+    setFixedSize(2 * numberWidth() + viewWidth + frame, viewHeight + frame);
+    PlaceNumberAreas();
+}
+
+void ScreenTextEdit::changeEvent(QEvent* event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        FitScreen();
+}
+
+void ScreenTextEdit::insertFromMimeData(const QMimeData* source)
+{
+    emit aboutToInsertFromMimeData();
+    QPlainTextEdit::insertFromMimeData(source);
+    emit insertedFromMimeData();
 }
 
 void ScreenTextEdit::SetFieldRanges(const std::vector<std::pair<int, int>>& ranges)
@@ -100,23 +150,42 @@ bool ScreenTextEdit::eventFilter(QObject* watched, QEvent* event)
     return QPlainTextEdit::eventFilter(watched, event);
 }
 
+qreal ScreenTextEdit::lineBaseline(int line) const
+{
+    // From the lines of the text as laid out, so the numbers follow the
+    // scrolling and any fraction of a pixel in the line height; past the
+    // last line of the text, one line height after the other.
+    QTextBlock block = document()->begin();
+    qreal baseline = 0;
+    qreal lineHeight = lineHeight_;
+    for (int i = 0; i <= line; ++i) {
+        if (block.isValid() && block.layout() && block.layout()->lineCount() > 0) {
+            const QTextLine text = block.layout()->lineAt(0);
+            const QRectF geometry = blockBoundingGeometry(block).translated(contentOffset());
+            baseline = geometry.top() + text.y() + text.ascent();
+            lineHeight = text.height();
+            block = block.next();
+        } else {
+            baseline += lineHeight;
+            block = QTextBlock();
+        }
+    }
+    return baseline;
+}
+
 void ScreenTextEdit::PaintNumbers(QWidget* area)
 {
     QPainter painter(area);
     painter.fillRect(area->rect(), palette().color(QPalette::Window));
     painter.setPen(palette().color(QPalette::Mid));
-    // Lines are all as high as the font; the numbers follow the scrolling.
-    const QTextBlock first = firstVisibleBlock();
-    if (!first.isValid())
-        return;
-    const int lineHeight = QFontMetrics(font()).lineSpacing();
-    const qreal top = blockBoundingGeometry(first).translated(contentOffset()).top();
-    const int firstNumber = first.blockNumber();
+    painter.setFont(font());
+    const QFontMetricsF metrics(font());
     for (int line = 0; line < kLines; ++line) {
-        const int y = int(top) + (line - firstNumber) * lineHeight;
-        if (y + lineHeight < 0 || y > area->height())
+        const qreal baseline = lineBaseline(line);
+        if (baseline + metrics.descent() < 0 || baseline - metrics.ascent() > area->height())
             continue;
-        painter.drawText(QRect(0, y, area->width(), lineHeight), Qt::AlignCenter, QString::number(line + 1));
+        const QString number = QString::number(line + 1);
+        painter.drawText(QPointF((area->width() - metrics.horizontalAdvance(number)) / 2, baseline), number);
     }
 }
 
@@ -133,8 +202,9 @@ ScreenEditor::ScreenEditor(QWidget* parent) : QWidget(parent)
     ruler_->setFont(edit_->font());
     // The ruler's first mark stands over the first column of the text.
     ruler_->setContentsMargins(edit_->numberWidth() + edit_->frameWidth() + kDocumentMargin, 0, 0, 0);
-    layout->addWidget(ruler_);
-    layout->addWidget(edit_);
+    // The text box keeps its size; the row around it may be wider.
+    layout->addWidget(ruler_, 0, Qt::AlignLeft);
+    layout->addWidget(edit_, 0, Qt::AlignLeft);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(4);
@@ -147,6 +217,8 @@ ScreenEditor::ScreenEditor(QWidget* parent) : QWidget(parent)
     for (QPushButton* button : {insertButton_, copyButton_}) {
         button->setFocusPolicy(Qt::TabFocus);
         button->setAutoDefault(false);
+        // Never narrower than the caption.
+        button->setMinimumWidth(button->sizeHint().width());
         buttons->addWidget(button);
     }
     buttons->addStretch();

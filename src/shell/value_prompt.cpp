@@ -24,6 +24,9 @@ std::optional<int> parseWholeNumber(QStringView text)
 namespace {
 
 constexpr int kPromptWidth = 173;
+// What a title bar takes beside the title: the window's icon, its buttons
+// and the margins.
+constexpr int kTitleBarRoom = 80;
 constexpr int kPromptHeight = 101;
 constexpr int kButtonTop = 64;
 constexpr int kHintTop = 52;
@@ -40,11 +43,9 @@ TFParamIntegerSor::TFParamIntegerSor(Mode mode, const QString& title, const QStr
 
     lblValue = new QLabel(QStringLiteral(u"Değer"), this);
     lblValue->setObjectName("lblValue");
-    lblValue->setGeometry(8, 6, 157, 16);
 
     eValue = new QLineEdit(value, this);
     eValue->setObjectName("eValue");
-    eValue->setGeometry(8, 24, 157, 24);
     eValue->selectAll();
     lblValue->setBuddy(eValue);
     connect(eValue, &QLineEdit::textEdited, this, &TFParamIntegerSor::onTextEdited);
@@ -150,15 +151,24 @@ void TFParamIntegerSor::placeControls()
 {
     // The buttons sit under the explanation while one is shown; the prompt
     // grows by its height and keeps its width.
+    // As wide as its title needs, so that the title bar does not cut it
+    // ("Offline Timer Interval"); the controls span the width, the buttons
+    // at the right.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const int width = std::max(kPromptWidth, QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + kTitleBarRoom);
+    const int inner = width - 16;
+    lblValue->setGeometry(8, 6, inner, 16);
+    eValue->setGeometry(8, 24, inner, 24);
     int shift = 0;
     if (!lblHint->isHidden()) {
-        const int hintHeight = lblHint->heightForWidth(157);
-        lblHint->setGeometry(8, kHintTop, 157, hintHeight);
+        const int hintHeight = lblHint->heightForWidth(inner);
+        lblHint->setGeometry(8, kHintTop, inner, hintHeight);
         shift = hintHeight;
     }
-    btnOK->setGeometry(8, kButtonTop + shift, 75, 25);
-    btnVazgec->setGeometry(90, kButtonTop + shift, 75, 25);
-    setFixedSize(kPromptWidth, kPromptHeight + shift);
+    btnOK->setGeometry(width - 165, kButtonTop + shift, 75, 25);
+    btnVazgec->setGeometry(width - 83, kButtonTop + shift, 75, 25);
+    setFixedSize(width, kPromptHeight + shift);
 }
 
 bool TFParamIntegerSor::showsProblem() const

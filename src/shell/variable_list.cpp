@@ -12,8 +12,9 @@
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
 #include <QToolBar>
-#include <QToolTip>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qvt {
 
@@ -50,13 +51,12 @@ private:
 };
 
 constexpr const char* kOriginalText = "qvtOriginalText";
-constexpr const char* kLastGoodText = "qvtLastGoodText";
 
 // Editors commit on every keystroke and never hold a line break; a Name cell
 // that another variable also uses carries a warning mark.
 class VariableCellDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    VariableCellDelegate(Messages& messages, QObject* parent) : QStyledItemDelegate(parent), messages_(messages) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override
@@ -64,19 +64,21 @@ public:
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto* line = qobject_cast<QLineEdit*>(editor)) {
             line->setProperty(kOriginalText, index.data(Qt::EditRole));
-            line->setProperty(kLastGoodText, index.data(Qt::EditRole));
             connect(line, &QLineEdit::textEdited, this, [this, line](const QString& text) {
-                QString kept = withoutLineBreak(text);
-                if (!FitsCp1254(kept)) {
-                    // Refused as a whole, with the characters named.
-                    QToolTip::showText(line->mapToGlobal(QPoint(0, line->height())),
-                                       tr("The project cannot store %1").arg(CharactersOutsideCp1254(kept)), line);
-                    kept = line->property(kLastGoodText).toString();
-                }
-                if (kept != text)
+                const QString oneLine = withoutLineBreak(text);
+                // What the code page holds is kept, typed or pasted, and the
+                // rest is named: stored, it would become '?'.
+                const QString outside = CharactersOutsideCp1254(oneLine);
+                const QString kept = WithoutCharactersOutsideCp1254(oneLine);
+                if (kept != text) {
+                    const int cursor = line->cursorPosition();
+                    const int before = int(WithoutCharactersOutsideCp1254(withoutLineBreak(text.left(cursor))).size());
                     line->setText(kept);
-                line->setProperty(kLastGoodText, kept);
+                    line->setCursorPosition(std::min(before, int(kept.size())));
+                }
                 emit const_cast<VariableCellDelegate*>(this)->commitData(line);
+                if (!outside.isEmpty())
+                    messages_.ShowError(CharactersLeftOutMessage(CodePointNames(outside)));
             });
         }
         return editor;
@@ -115,6 +117,9 @@ protected:
             option->decorationSize = QSize(14, 14);
         }
     }
+
+private:
+    Messages& messages_;
 };
 
 } // namespace
@@ -178,7 +183,7 @@ TFDegisken::TFDegisken(ProjectState& project, Messages& messages, QWidget* paren
     cxGrid1 = new VariableGrid(this);
     cxGrid1->setObjectName("cxGrid1");
     cxGrid1->setModel(filter_);
-    cxGrid1->setItemDelegate(new VariableCellDelegate(cxGrid1));
+    cxGrid1->setItemDelegate(new VariableCellDelegate(messages_, cxGrid1));
     cxGrid1->setUniformRowHeights(true);
     cxGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
     cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);

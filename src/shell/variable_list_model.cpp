@@ -23,6 +23,12 @@ std::string formatted(std::string_view pattern, std::string_view value)
 
 } // namespace
 
+std::string CharactersLeftOutMessage(std::string_view codePoints)
+{
+    return "The project cannot hold characters outside the Windows-1254 code page; these were left out: "
+           + std::string(codePoints) + ".";
+}
+
 QString withoutLineBreak(const QString& text)
 {
     qsizetype cut = text.indexOf(QLatin1Char('\n'));

@@ -24,6 +24,10 @@ inline constexpr std::string_view kIncorrectInitialValueMessage
 // the project would no longer open.
 QString withoutLineBreak(const QString& text);
 
+// What the list says when a typed or pasted text held characters outside the
+// code page: they were left out, the rest of the text kept.
+std::string CharactersLeftOutMessage(std::string_view codePoints);
+
 // True when the compiler reads `text` as the number it spells; otherwise it
 // starts the variable at 0. Blanks around the number are allowed.
 bool IsWholeNumberText(std::string_view text);

@@ -133,12 +133,15 @@ TEST_F(CliTest, ItemErrorsOfTheFirstMachineWithErrors)
 
 TEST_F(CliTest, ExceededLimitSaysWhichAndWhere)
 {
+    // The value as typed into the panel's box, named by its caption.
     Machine offline;
-    auto& flash = offline.add<TItcWriteToFlash>(950);
-    flash.tag = 300;
+    auto& copy = offline.add<TItcStrCopy>(950);
+    copy.target = 1;
+    copy.constStart = 300;
+    copy.nextTarget = 950;
     AddToMachine(MachineId::Offline, offline);
     const std::string path = Save("limit.zmk");
-    const std::string expected = path + ": Offline: item 950: tag 300 does not fit in one byte (0..255)\n";
+    const std::string expected = path + ": Offline: item 950: Cons.Start 300 is outside 0..256\n";
 
     const QvtRun run = runQvt({"compile", Q(path)});
     EXPECT_EQ(run.exitCode, 2);

@@ -370,7 +370,7 @@ TEST_F(CompileProjectTest, LimitFailureSaysWhere)
     SetMachine(MachineId::Online, online);
     const CompileResult result = Compile();
     EXPECT_EQ(result.outcome, CompileOutcome::CompileFailed);
-    EXPECT_EQ(result.reason, "Online: item 2: tag 300 does not fit in one byte (0..255)");
+    EXPECT_EQ(result.reason, "Online: item 2: Const.Integer 300 does not fit in one byte (0..255)");
     EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -475,7 +475,7 @@ TEST_F(CompileProjectTest, CheckGoesOnAfterErrorsAndFailures)
     EXPECT_EQ(check.machines[1].machine, MachineId::OnlineTimer);
     EXPECT_TRUE(check.machines[1].errors.empty());
     EXPECT_EQ(check.machines[2].machine, MachineId::Offline);
-    EXPECT_EQ(check.machines[2].failure, "Offline: item 2: tag 256 does not fit in one byte (0..255)");
+    EXPECT_EQ(check.machines[2].failure, "Offline: item 2: Const.Integer 256 does not fit in one byte (0..255)");
     EXPECT_EQ(check.machines[3].machine, MachineId::OfflineTimer);
     EXPECT_EQ(check.machines[3].errors.count(), 4);
     EXPECT_FALSE(check.imageFailure);

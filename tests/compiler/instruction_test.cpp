@@ -193,6 +193,16 @@ INSTANTIATE_TEST_SUITE_P(
                             s.nextTarget = 6;
                         },
                         Concat({{192, 5, 0, 1, 0, 1, 2, 1, 9}, TextBytes("0123456789ABCDEFGHIJ"), {5, 0}})},
+        InstructionCase{"StrCpyHighestStartAndEnd",
+                        [](Machine& m) {
+                            auto& s = m.add<TItcStrCopy>(kId);
+                            s.target = 1;
+                            s.constText = "A";
+                            s.constStart = 256;
+                            s.constEnd = 255;
+                            s.nextTarget = 6;
+                        },
+                        Concat({{192, 2, 0, 1, 0, 1, 255, 1, 255}, TextBytes("A"), {5, 0}})},
         InstructionCase{"StrCpyOfRealKeepsStart",
                         [](Machine& m) {
                             auto& s = m.add<TItcStrCopy>(kId);
@@ -677,31 +687,42 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FailureCase{"StateNumberAbove255",
                     [](Machine& m) { m.add<TItcSync>(3).stateNumber = 256; },
-                    "Online: item 3: state number 256 is outside 0..255"},
+                    "Online: item 3: State # 256 is outside 0..255"},
         FailureCase{"NegativeStateNumber",
                     [](Machine& m) { m.add<TItcReadKeyMenu>(3).stateNumber = -1; },
-                    "Online: item 3: state number -1 is outside 0..255"},
+                    "Online: item 3: State # -1 is outside 0..255"},
         FailureCase{"InputColumnBeyondByte",
                     [](Machine& m) { m.add<TItcInputMenu>(2).inputColumn = 256; },
-                    "Online: item 2: input column 256 does not fit in one byte (0..255)"},
+                    "Online: item 2: Input Pos. Col 256 does not fit in one byte (0..255)"},
         FailureCase{"InputFormatBeyondByte",
                     [](Machine& m) { m.add<TItcInputMenu>(2).inputFormat = 0x121; },
                     "Online: item 2: input format 289 does not fit in one byte (0..255)"},
         FailureCase{"Tag",
                     [](Machine& m) { m.add<TItcWriteToFlash>(1).tag = 256; },
-                    "Online: item 1: tag 256 does not fit in one byte (0..255)"},
+                    "Online: item 1: Const.Integer 256 does not fit in one byte (0..255)"},
         FailureCase{"Operation",
                     [](Machine& m) { m.add<TItcProcess>(1).operation = -1; },
-                    "Online: item 1: operation -1 does not fit in one byte (0..255)"},
+                    "Online: item 1: Operation -1 does not fit in one byte (0..255)"},
         FailureCase{"Occurrence",
                     [](Machine& m) { m.add<TItcStrPos>(1).occurrence = 256; },
-                    "Online: item 1: occurrence 256 does not fit in one byte (0..255)"},
+                    "Online: item 1: Position 256 does not fit in one byte (0..255)"},
+        // Start goes out counted from 0; the failure names what was typed.
         FailureCase{"ConstantStart",
-                    [](Machine& m) { m.add<TItcStrCopy>(1).constStart = 257; },
-                    "Online: item 1: constant 256 does not fit in one byte (0..255)"},
+                    [](Machine& m) { m.add<TItcStrCopy>(1).constStart = 300; },
+                    "Online: item 1: Cons.Start 300 is outside 0..256"},
+        FailureCase{"ConstantStartOfARealGoesOutAsTyped",
+                    [](Machine& m) {
+                        auto& s = m.add<TItcStrCopy>(1);
+                        s.source = 81;
+                        s.constStart = 256;
+                    },
+                    "Online: item 1: Cons.Start 256 is outside 0..255"},
         FailureCase{"ConstantEnd",
                     [](Machine& m) { m.add<TItcStrCat>(1).constEnd = -4; },
-                    "Online: item 1: constant -4 does not fit in one byte (0..255)"},
+                    "Online: item 1: Cons.End -4 is outside 0..255"},
+        FailureCase{"ConstantEndBeyondByte",
+                    [](Machine& m) { m.add<TItcStrCat>(1).constEnd = 256; },
+                    "Online: item 1: Cons.End 256 is outside 0..255"},
         FailureCase{"IntegerConstantBeyond32Bits",
                     [](Machine& m) {
                         auto& p = m.add<TItcProcess>(1);

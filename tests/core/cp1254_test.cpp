@@ -22,24 +22,52 @@ TEST(Cp1254, TextsOutsideTheCodePageAreFoundNotStoredAsQuestionMarks)
         QString text;
         bool fits;
         QString outside;  // each refused character once, in order
+        QString kept;     // the text without them
+        std::string named;
     };
     const Case cases[] = {
-        {"Empty", "", true, ""},
-        {"Turkish", QString::fromUtf8("Sürüm ğışçöİŞĞ €"), true, ""},
-        {"QuestionMarkItself", "V2?", true, ""},
-        {"Greek", QString::fromUtf8("V2 Ω"), false, QString::fromUtf8("Ω")},
-        {"RepeatedAndMixed", QString::fromUtf8("ЖaЖbΩ"), false, QString::fromUtf8("ЖΩ")},
+        {"Empty", "", true, "", "", ""},
+        {"Turkish", QString::fromUtf8("Sürüm ğışçöİŞĞ €"), true, "", QString::fromUtf8("Sürüm ğışçöİŞĞ €"), ""},
+        {"QuestionMarkItself", "V2?", true, "", "V2?", ""},
+        {"Greek", QString::fromUtf8("V2 Ω"), false, QString::fromUtf8("Ω"), "V2 ", "U+03A9"},
+        {"RepeatedAndMixed", QString::fromUtf8("ЖaЖbΩ"), false, QString::fromUtf8("ЖΩ"), "ab", "U+0416, U+03A9"},
         // A character beyond the first plane is one character of two units.
-        {"Emoji", QString::fromUtf8("ok 😀😀"), false, QString::fromUtf8("😀")},
-        {"LoneSurrogate", QString(QChar(0xD800)), false, QString(QChar(0xD800))},
+        {"Emoji", QString::fromUtf8("ok 😀😀"), false, QString::fromUtf8("😀"), "ok ", "U+1F600"},
+        {"LoneSurrogate", QString(QChar(0xD800)), false, QString(QChar(0xD800)), "", "U+D800"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(FitsCp1254(c.text), c.fits);
         EXPECT_EQ(CharactersOutsideCp1254(c.text), c.outside);
+        EXPECT_EQ(WithoutCharactersOutsideCp1254(c.text), c.kept);
+        EXPECT_EQ(CodePointNames(c.outside), c.named);
         // What fits comes back from the bytes unchanged.
         if (c.fits) {
             EXPECT_EQ(fromCp1254(toCp1254(c.text)), c.text);
         }
+    }
+}
+
+TEST(Cp1254, EachCharacterOutsideTheCodePageIsOneQuestionMark)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"Greek", QString::fromUtf8("aΩb"), "a?b"},
+        // Two UTF-16 units, one character.
+        {"Emoji", QString::fromUtf8("Box😀"), "Box?"},
+        {"TwoEmoji", QString::fromUtf8("😀😀!"), "??!"},
+        {"EmojiBetweenTurkish", QString::fromUtf8("ş😀ğ"), "\xFE?\xF0"},
+        // Halves of a pair on their own are one character each.
+        {"LoneHighSurrogate", QString(QChar(0xD83D)) + "x", "?x"},
+        {"LoneLowSurrogate", QString(QChar(0xDE00)), "?"},
+        {"SwappedHalves", QString(QChar(0xDE00)) + QChar(0xD83D), "??"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(toCp1254(c.text), c.bytes);
     }
 }

@@ -3,7 +3,9 @@
 #include "modal_driver.h"
 #include "test_files.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -156,4 +158,45 @@ TEST_F(QtFileDialogsTest, OpenRefusesAFileThatDoesNotExist)
     EXPECT_EQ(dialogs.getOpenFileName("Select the design file...", kFilter, "zmk"), std::nullopt);
     EXPECT_TRUE(warned);
     EXPECT_TRUE(stayedOpen);
+}
+
+TEST(FileDialogStartFolder, OnlyAFolderOfFilesOnDisk)
+{
+    TempDir dir;
+    writeFile(dir.path("file.zmk"), "V101\r\n");
+    const QString home = QDir::homePath();
+    const QString folder = QFileInfo(QString::fromStdString(dir.path(""))).absoluteFilePath();
+    struct Case {
+        const char* name;
+        QString remembered;
+        QString start;
+    };
+    const Case cases[] = {
+        {"AFolder", folder, folder},
+        {"Nothing", "", home},
+        {"Missing", QString::fromStdString(dir.path("gone")), home},
+        {"AFile", QString::fromStdString(dir.path("file.zmk")), home},
+        // Made up by the kernel as they are read.
+        {"Proc", "/proc", home},
+        {"BelowProc", "/proc/self/fd", home},
+        {"Sys", "/sys", home},
+        {"Devices", "/dev/pts", home},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StartFolder(c.remembered), c.start);
+    }
+}
+
+TEST_F(QtFileDialogsTest, SaveOfAFileNamedUnderProcStartsAtHome)
+{
+    // A save refused there keeps the name; the next dialog must not list /proc.
+    QString shownFolder;
+    onNextModal([&](QWidget* window) {
+        auto* dialog = static_cast<QFileDialog*>(window);
+        shownFolder = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    EXPECT_EQ(dialogs.getSaveFileName("Design FileName", kFilter, "zmk", "/proc/self/p.zmk", false), std::nullopt);
+    EXPECT_EQ(shownFolder, QDir::homePath());
 }

@@ -2,6 +2,7 @@
 #include "shell/main_form.h"
 #include "shell/design_window.h"
 #include "shell/label_window.h"
+#include "label/label_design.h"
 
 #include "modal_driver.h"
 
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 using namespace qvt;
@@ -358,7 +360,7 @@ TEST_F(MainFormTest, SaveQuestionGuardsNewOpenAndClose)
     }
 }
 
-TEST_F(MainFormTest, SetTimersAndVersionStoreTheAnswerWithoutMarkingChanges)
+TEST_F(MainFormTest, SetTimersAndVersionStoreTheAnswer)
 {
     trigger("aYeni");
 
@@ -384,8 +386,96 @@ TEST_F(MainFormTest, SetTimersAndVersionStoreTheAnswerWithoutMarkingChanges)
     EXPECT_EQ(project.versionText, "V7");
     trigger("aSetVersion");
     EXPECT_EQ(project.versionText, "");
+}
 
-    EXPECT_FALSE(project.modified);
+TEST_F(MainFormTest, LabelVersionAndTimerChangesAskBeforeTheyAreDropped)
+{
+    // Each is stored in the project file, so Close must ask about it as about
+    // any other change; an answer that changes nothing asks nothing.
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool asks;
+    };
+    const auto labelWindow = [this](bool save) {
+        return [this, save] {
+            test::onNextModal([this, save](QWidget* modal) {
+                auto* label = qobject_cast<TFEtiketDuzenle*>(modal);
+                ASSERT_NE(label, nullptr);
+                LabelDesign design = label->document().design();
+                design.LabelType = design.LabelType == "Et60x60" ? "Et40x60" : "Et60x60";
+                label->document().Reset(design);
+                if (save)
+                    label->aSakla->trigger();
+                else
+                    messages.answers = {AnswerYes}; // to leaving without saving
+                label->close();
+            });
+            trigger("aEtiket");
+        };
+    };
+    const Case cases[] = {
+        {"LabelSaved", labelWindow(true), true},
+        {"LabelNotSaved", labelWindow(false), false},
+        {"Version",
+         [this] {
+             messages.texts = {std::string("V2")};
+             trigger("aSetVersion");
+         },
+         true},
+        {"SameVersion",
+         [this] {
+             messages.texts = {project.versionText};
+             trigger("aSetVersion");
+         },
+         false},
+        {"OnlineTimer",
+         [this] {
+             messages.integers = {250};
+             trigger("aSetOnTimer");
+         },
+         true},
+        {"OfflineTimer",
+         [this] {
+             messages.integers = {0};
+             trigger("aSetOffTimer");
+         },
+         true},
+        {"SameTimer",
+         [this] {
+             messages.integers = {project.offlineTimerInterval};
+             trigger("aSetOffTimer");
+         },
+         false},
+        {"TimerCancelled",
+         [this] {
+             messages.integers = {std::nullopt};
+             trigger("aSetOnTimer");
+         },
+         false},
+    };
+    const std::string path = put("p.zmk", test::readFile(test::sourcePath("examples/stockcount.zmk")));
+    project.defaultFolder = dir.path("labels");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->openProjectFile(path, false);
+        ASSERT_FALSE(project.modified);
+        messages = ScriptedMessages{};
+        c.change();
+        ASSERT_TRUE(messages.errors().empty()) << messages.transcript();
+        messages.shown.clear();
+        messages.answers = {AnswerCancel};
+        trigger("aKapat");
+        if (c.asks) {
+            ASSERT_EQ(messages.shown.size(), 1u) << messages.transcript();
+            EXPECT_EQ(messages.shown[0].kind, "yesnocancel");
+            EXPECT_EQ(messages.shown[0].message, "Would you like to save changes?");
+            EXPECT_TRUE(project.isOpen()) << "Cancel keeps the project and its change";
+        } else {
+            EXPECT_TRUE(messages.shown.empty()) << messages.transcript();
+            EXPECT_FALSE(project.isOpen());
+        }
+    }
 }
 
 TEST_F(MainFormTest, TitleShowsTheNewVersionAtOnceAndAfterSave)

@@ -11,17 +11,22 @@
 
 #include "scripted_messages.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QAbstractItemView>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
+#include <QUndoStack>
 
 #include <gtest/gtest.h>
 
@@ -745,6 +750,125 @@ TEST_F(PanelInWindowTest, DoubleClickShowsThePanelAndEditsRedrawTheItem)
     EXPECT_EQ(panel.shownItemId(), 2);
     EXPECT_TRUE(panel.rowWidget(Operation)->isVisible());
     EXPECT_TRUE(messages.errors().empty()) << messages.transcript();
+}
+
+TEST_F(PanelInWindowTest, OneUndoHistoryWhereverTheFocusIs)
+{
+    std::unique_ptr<TFTasarim> window = TFTasarim::Create(project, MachineId::Online, messages, dialogs);
+    ASSERT_TRUE(window);
+    window->resize(1300, 900);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(window->document().PlaceItem(KindInput, 0, 0));
+    QWidget* picture = window->canvas().viewport();
+    QTest::mouseDClick(picture, Qt::LeftButton, {}, window->canvas().ToViewport(QPoint(110, 110)));
+    PropertyPanel& panel = window->panel();
+    ASSERT_EQ(panel.shownItemId(), 1);
+    // Undo puts items back as new objects: look the item up each time.
+    const auto input = [&window]() -> TItcInputMenu& {
+        return static_cast<TItcInputMenu&>(*window->document().items().ItemById(1));
+    };
+    QUndoStack& stack = window->document().undoStack();
+    ScreenTextEdit* screen = panel.screenEditor()->textEdit();
+    auto press = [](QWidget* where, Qt::Key key) { QTest::keyClick(where, key, Qt::ControlModifier); };
+
+    // Typing is one step, a paste another.
+    const int before = stack.count();
+    screen->setFocus();
+    QTest::keyClicks(screen, "A");
+    QTest::sendKeyEvent(QTest::Click, screen, Qt::Key_unknown, QString(QChar(0xE9)), Qt::NoModifier);
+    const std::string typed = "A\xE9";
+    ASSERT_EQ(input().screenText, typed);
+    QStringList eleven;
+    for (int i = 1; i <= 11; ++i)
+        eleven << QStringLiteral("line %1").arg(i);
+    QGuiApplication::clipboard()->setText(eleven.join('\n'));
+    press(screen, Qt::Key_V);
+    const std::string pasted = input().screenText;
+    ASSERT_NE(pasted.find("line 11"), std::string::npos);
+    EXPECT_EQ(stack.count(), before + 2);
+
+    // Undo and redo in the editor are the window's: the editor follows them.
+    press(screen, Qt::Key_Z);
+    EXPECT_EQ(input().screenText, typed);
+    EXPECT_EQ(screen->toPlainText(), QString::fromUtf8("Aé"));
+    EXPECT_EQ(screen->textCursor().position(), 2) << "the cursor stands where the paste was";
+    EXPECT_EQ(QApplication::focusWidget(), screen);
+    press(screen, Qt::Key_Y);
+    EXPECT_EQ(input().screenText, pasted);
+    EXPECT_TRUE(screen->toPlainText().endsWith("line 11"));
+
+    // The same on the picture.
+    picture->setFocus();
+    press(picture, Qt::Key_Z);
+    EXPECT_EQ(input().screenText, typed);
+    press(picture, Qt::Key_Y);
+    EXPECT_EQ(input().screenText, pasted);
+    press(picture, Qt::Key_Z);
+    press(picture, Qt::Key_Z);
+    EXPECT_EQ(input().screenText, "");
+    press(picture, Qt::Key_Y);
+    press(picture, Qt::Key_Y);
+    EXPECT_EQ(input().screenText, pasted) << "redo brings the paste back too";
+
+    // And in a box of the panel, whose own undo would keep a history apart.
+    QLineEdit* state = panel.textBox(StateNumber);
+    state->setFocus();
+    state->selectAll();
+    QTest::keyClicks(state, "17");
+    ASSERT_EQ(input().stateNumber, 17);
+    press(state, Qt::Key_Z);
+    EXPECT_EQ(input().stateNumber, 0);
+    EXPECT_EQ(state->text(), "0");
+    EXPECT_EQ(QApplication::focusWidget(), state);
+    press(state, Qt::Key_Y);
+    EXPECT_EQ(input().stateNumber, 17);
+    EXPECT_EQ(state->text(), "17");
+    press(state, Qt::Key_Z);
+    press(screen, Qt::Key_Z);
+    EXPECT_EQ(input().screenText, typed) << "the editor's undo reaches the steps of every box";
+
+    // The boxes' context menus undo on the window's history too.
+    const auto undoFromMenu = [](QWidget* box, QWidget* receiver) {
+        bool found = false;
+        QTimer::singleShot(50, [&found] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+
+            for (QAction* action : menu->actions())
+                if (action->text().section('\t', 0, 0) == "&Undo" && action->isEnabled()) {
+                    found = true;
+                    action->trigger();
+                }
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(receiver, &event);
+        return found;
+    };
+    state->setFocus();
+    state->selectAll();
+    QTest::keyClicks(state, "9");
+    ASSERT_EQ(input().stateNumber, 9);
+    const int typedAt = stack.index();
+    EXPECT_TRUE(undoFromMenu(state, state));
+    EXPECT_EQ(input().stateNumber, 0);
+    EXPECT_EQ(stack.index(), typedAt - 1) << "a step undone, not a new one recorded";
+    window->redoAction()->trigger();
+    ASSERT_EQ(input().stateNumber, 9);
+    EXPECT_TRUE(undoFromMenu(screen, screen->viewport()));
+    EXPECT_EQ(input().stateNumber, 0);
+    EXPECT_EQ(stack.index(), typedAt - 1);
+
+    // With nothing left to undo, the box's own history stays unused.
+    while (stack.canUndo())
+        stack.undo();
+    state->setFocus();
+    press(state, Qt::Key_Z);
+    EXPECT_EQ(state->text(), "0");
+    EXPECT_TRUE(messages.shown.empty()) << messages.transcript();
 }
 
 } // namespace

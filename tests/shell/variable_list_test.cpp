@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QAbstractProxyModel>
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -307,7 +308,7 @@ TEST_F(VariableListTest, ALineBreakNeverReachesTheTable)
     }
 }
 
-TEST_F(VariableListTest, CharactersOutsideTheCodePageAreRefusedNotStoredAsQuestionMarks)
+TEST_F(VariableListTest, CharactersOutsideTheCodePageAreLeftOutAndNamed)
 {
     auto window = open();
     VariableListModel& model = window->model();
@@ -315,23 +316,83 @@ TEST_F(VariableListTest, CharactersOutsideTheCodePageAreRefusedNotStoredAsQuesti
     edit(*window, 8, VariableListModel::ColName, turkish);
     EXPECT_EQ(model.name(8), toCp1254(turkish));
     EXPECT_EQ(fromCp1254(model.name(8)), turkish);
+    EXPECT_TRUE(messages.shown.empty()) << messages.transcript();
 
-    // Typed into a cell: the edit is taken back whole.
+    // Typed or pasted into a cell: the characters the code page holds are
+    // kept, the others named in one message.
+    struct Case {
+        const char* name;
+        int column;
+        QString start;
+        QString typed;  // one key press
+        QString pasted;
+        QString kept;
+        int cursor;
+        std::string leftOut;
+    };
+    const Case cases[] = {
+        {"TypedCyrillic", VariableListModel::ColName, "Box", QStringLiteral(u"Ж"), "", "Box", 3, "U+0416"},
+        {"TypedEmoji", VariableListModel::ColName, "Box", QStringLiteral(u"😀"), "", "Box", 3, "U+1F600"},
+        {"PastedMixed", VariableListModel::ColName, "", "", QStringLiteral(u"Ивановmix"), "mix", 3,
+         "U+0418, U+0432, U+0430, U+043D, U+043E"},
+        {"PastedWithEmojiInside", VariableListModel::ColInitialValue, "", "",
+         QStringLiteral(u"1😀2,5"), "12,5", 4, "U+1F600"},
+    };
     QTreeView* grid = window->cxGrid1;
     const auto* proxy = static_cast<const QAbstractProxyModel*>(grid->model());
-    const QModelIndex cell = proxy->mapFromSource(model.indexOf(9, VariableListModel::ColName));
+    int variable = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++variable;
+        edit(*window, variable, c.column, c.start);
+        messages.shown.clear();
+        const QModelIndex cell = proxy->mapFromSource(model.indexOf(variable, c.column));
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(cell));
+        ASSERT_NE(editor, nullptr);
+        editor->end(false);
+        if (!c.typed.isEmpty())
+            QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, c.typed, Qt::NoModifier);
+        if (!c.pasted.isEmpty()) {
+            QApplication::clipboard()->setText(c.pasted);
+            QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        }
+        EXPECT_EQ(editor->text(), c.kept);
+        EXPECT_EQ(editor->cursorPosition(), c.cursor);
+        const std::string stored = c.column == VariableListModel::ColName ? model.name(variable)
+                                                                           : model.initialValue(variable);
+        EXPECT_EQ(stored, toCp1254(c.kept));
+        ASSERT_EQ(messages.errors().size(), 1u) << messages.transcript();
+        EXPECT_EQ(messages.errors()[0], CharactersLeftOutMessage(c.leftOut));
+        window->cxGrid1->finishEditing();
+    }
+
+    // The model refuses such a text as a whole.
+    EXPECT_FALSE(model.setData(model.indexOf(10, VariableListModel::ColInitialValue), QStringLiteral(u"5 ✓")));
+    EXPECT_EQ(model.initialValue(10), "");
+}
+
+TEST_F(VariableListTest, UndoInACellGoesIntoTheList)
+{
+    // The list keeps no history of its own beside the cell's: what the cell's
+    // undo brings back is what the list holds.
+    auto window = open();
+    QTreeView* grid = window->cxGrid1;
+    const auto* proxy = static_cast<const QAbstractProxyModel*>(grid->model());
+    const QModelIndex cell = proxy->mapFromSource(window->model().indexOf(31, VariableListModel::ColName));
     grid->setCurrentIndex(cell);
     grid->edit(cell);
     auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(cell));
     ASSERT_NE(editor, nullptr);
     editor->end(false);
-    editor->insert(QStringLiteral(u"重量"));
-    emit editor->textEdited(editor->text());
-    EXPECT_EQ(editor->text(), "str09");
-    EXPECT_EQ(model.name(9), "str09");
-
-    EXPECT_FALSE(model.setData(model.indexOf(10, VariableListModel::ColInitialValue), QStringLiteral(u"5 ✓")));
-    EXPECT_EQ(model.initialValue(10), "");
+    QTest::keyClicks(editor, "x");
+    ASSERT_EQ(window->model().name(31), "int01x");
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor->text(), "int01");
+    EXPECT_EQ(window->model().name(31), "int01");
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(window->model().name(31), "int01x");
 }
 
 TEST_F(VariableListTest, EveryByteButTheLineFeedSurvivesGridSaveAndFile)
