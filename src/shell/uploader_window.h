@@ -75,6 +75,11 @@ protected:
 
 private:
     void setUploading(bool on);
+    // Shows a status; the window grows when the status needs more lines.
+    void setStatus(const QString& text);
+    void portTextChanged();
+    bool isListed(const QString& port) const;
+    static bool deviceExists(const QString& port);
     void showSent();
     void uploadEnded(const UploadJobResult& result);
     UploaderChoices currentChoices() const;
