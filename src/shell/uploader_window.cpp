@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -101,6 +102,9 @@ TFQVTYukle::TFQVTYukle(std::string fileName, Messages& messages, QString setting
     lblprocess->setObjectName("lblprocess");
     lblprocess->setWordWrap(true);
     lblprocess->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Room for two lines from the start, so that the window does not jump
+    // for the longer statuses.
+    lblprocess->setMinimumHeight(2 * lblprocess->fontMetrics().lineSpacing());
     PrgBarProcess = new QProgressBar(cxGroupBox2);
     PrgBarProcess->setObjectName("PrgBarProcess");
     PrgBarProcess->setRange(0, 100);
@@ -194,14 +198,26 @@ bool TFQVTYukle::isListed(const QString& port) const
 void TFQVTYukle::setStatus(const QString& text)
 {
     lblprocess->setText(text);
-    // A status of more lines than there is room for makes the window taller
-    // instead of being cut off.
-    if (QLayout* top = layout()) {
-        top->activate();
-        const int needed = top->totalHeightForWidth(width());
-        if (needed > height())
-            resize(width(), needed);
-    }
+    fitStatus();
+}
+
+void TFQVTYukle::fitStatus()
+{
+    // A layout gives a window the height of its parts' single lines: a
+    // status of more lines than there is room for would be cut off. The
+    // window is kept as tall as the status needs at its present width.
+    QLayout* top = layout();
+    if (!top)
+        return;
+    top->activate();
+    setMinimumHeight(std::max(top->totalMinimumSize().height(), top->totalHeightForWidth(width())));
+}
+
+void TFQVTYukle::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (event->oldSize().width() != event->size().width())
+        fitStatus();
 }
 
 void TFQVTYukle::portTextChanged()
