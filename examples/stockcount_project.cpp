@@ -127,18 +127,23 @@ void buildOfflineTimer(TitcItemsList& items)
     feed.nextTarget = done.id;
 }
 
+// A shelf label 85 mm long and 45 mm across, printed lengthwise: the item
+// code as Code 39 (all 13 characters of it fit, with room to spare at each end),
+// under a title and the counted quantity.
 LabelDesign label(const VariableTable& variables)
 {
     LabelDesign d;
-    d.LabelType = "Et40x20";
+    d.LabelType = "Et45x85";
     d.Direction = "Horizontal";
     d.BarcodeType = "CODE39";
-    d.SurfaceWidth = 76;
-    d.SurfaceHeight = 151;
-    addElement(d, ElementKind::Text, 8, 34, 58, 18, "STOCK", 4);
-    addElement(d, ElementKind::Field, 8, 56, 38, 44, variables[kQuantity].name, 3);
-    addElement(d, ElementKind::Line, 4, 64, 64, 62);
-    addElement(d, ElementKind::Barcode, 8, 140, 68, 80, variables[kItemCode].name, 3);
+    d.SurfaceWidth = 321;
+    d.SurfaceHeight = 170;
+    addElement(d, ElementKind::Text, 24, 30, 139, 15, "STOCK COUNT", 4);
+    addElement(d, ElementKind::Text, 24, 56, 42, 43, "Qty", 3);
+    addElement(d, ElementKind::Field, 52, 56, 100, 43, variables[kQuantity].name, 3);
+    addElement(d, ElementKind::Line, 8, 66, 313, 64);
+    // The bars start 24 modules in: a quiet zone wider than Code 39 asks for.
+    addElement(d, ElementKind::Barcode, 24, 158, 72, 80, variables[kItemCode].name, 3);
     return d;
 }
 
@@ -154,6 +159,9 @@ bool BuildStockCountProject(ProjectState& project, Messages& messages)
     project.offlineTimerInterval = 1000;
 
     project.variables[kItemCode].name = "ItemCode";
+    // An in-store item number (EAN-13 of the prefix 20): what the label's
+    // preview and test print show.
+    project.variables[kItemCode].initialValue = "2000000012346";
     project.variables[kClock].name = "Clock";
     project.variables[kQuantity].name = "Quantity";
     project.variables[kRecords].name = "Records";

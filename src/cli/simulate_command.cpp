@@ -19,19 +19,22 @@ namespace {
 int runSimulate(const Invocation& invocation)
 {
     PtyTerminalSimulator::Options options;
-    int address = 1, rejectBlock = 0;
+    int address = 1, rejectBlock = 0, silentFromBlock = 0;
     if (!invocation.number("address", 1, 255, address))
         return invocation.badArgument("--address must be a number from 1 to 255");
     if (!invocation.number("delay", 0, 60000, options.replyDelayMs))
         return invocation.badArgument("--delay must be a number of milliseconds from 0 to 60000");
     if (invocation.isSet("reject-block") && !invocation.number("reject-block", 1, 1 << 20, rejectBlock))
         return invocation.badArgument("--reject-block must be a block number from 1");
+    if (invocation.isSet("silent-from-block") && !invocation.number("silent-from-block", 1, 1 << 20, silentFromBlock))
+        return invocation.badArgument("--silent-from-block must be a block number from 1");
     if (invocation.isSet("throttle") && !invocation.number("throttle", 50, 4000000, options.throttleBaud))
         return invocation.badArgument("--throttle must be a line speed in baud");
     options.terminal.address = std::uint8_t(address);
     options.terminal.silent = invocation.isSet("silent");
     options.terminal.badCrc = invocation.isSet("bad-crc");
     options.terminal.rejectBlock = std::size_t(rejectBlock);
+    options.terminal.silentFromBlock = std::size_t(silentFromBlock);
     const bool quiet = invocation.isSet("quiet");
     const bool once = invocation.isSet("once");
     const std::string dumpPath = invocation.path("dump");
@@ -110,6 +113,10 @@ const Command kSimulateCommand{
         {{"silent"}, {}, "never answer"},
         {{"bad-crc"}, {}, "answer with a data block whose CRC is wrong"},
         {{"reject-block"}, "K", "refuse the K-th block written after an erase (from 1)"},
+        {{"silent-from-block"},
+         "K",
+         "stop answering at the K-th block written after an erase (from 1), until the "
+         "next erase"},
         {{"throttle"}, "BAUD", "hold bytes to the time they take on a line of BAUD baud"},
         {{"dump"}, "FILE", "after each upload, write the bytes received (from the lowest address written) to FILE"},
         {{"once"}, {}, "exit after the first upload's closing command"},

@@ -141,7 +141,19 @@ void TArgox::AddRecord(std::string_view spec, int64_t row, int64_t column, std::
     Stream += spec;
     Stream += numberField(row, 4);
     Stream += numberField(column, 4);
-    Stream += data;
+    // A record ends at the first CR, so a line break inside the data (a fixed
+    // text brought in from a design file may hold one) would cut the record
+    // short and leave the rest to be read as commands. Each break (CR LF, CR
+    // or LF) prints as a space; the design keeps its text as it is.
+    for (size_t i = 0; i < data.size(); ++i) {
+        if (data[i] == CR || data[i] == '\n') {
+            if (data[i] == CR && i + 1 < data.size() && data[i + 1] == '\n')
+                ++i;
+            Stream += ' ';
+        } else {
+            Stream += data[i];
+        }
+    }
     Stream += CR;
 }
 

@@ -31,6 +31,14 @@ bool insertionOf(std::string_view defaultName, unsigned char& kind, unsigned cha
     return true;
 }
 
+std::string upperAscii(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return text;
+}
+
 class Compilation {
 public:
     Compilation(const VariableTable& variables, LabelMode mode) : variables_(variables), mode_(mode)
@@ -83,12 +91,18 @@ public:
             } else if (kind == "Cizgi") {
                 argox_.AddLine(row, x, x1 - x, row1 - row);
             } else if (kind == "Barkod") {
-                if (!variableText(font, row, x, variable))
+                // Code 39 has no small letters: the bars of a value typed in
+                // lower case are those of its capitals, and the caption under
+                // them shows what they encode.
+                const std::string value = barcodeType == "ITF25" ? valueOf(variable) : upperAscii(valueOf(variable));
+                if (!argox_.AddText(font, row, x, value))
+                    return false;
+                if (mode_ == LabelMode::Image && !addInsertion(variable))
                     return false;
                 if (font == 4)
                     row += 5;
                 const int64_t barsRow = row + 4 * int64_t(font);
-                argox_.AddBarcode(barsRow, x, valueOf(variable), row1 - barsRow);
+                argox_.AddBarcode(barsRow, x, value, row1 - barsRow);
                 if (mode_ == LabelMode::Image && !addInsertion(variable))
                     return false;
             }

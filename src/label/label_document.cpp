@@ -5,6 +5,8 @@
 
 #include <QUndoCommand>
 
+#include <algorithm>
+
 namespace qvt {
 
 namespace {
@@ -86,6 +88,14 @@ LabelDocument::LabelDocument(const VariableTable& variables, const FontMetrics& 
     : variables_(variables), surface_(metrics, pixelsPerMm)
 {
     FitSurface(design_);
+    surface_.SetBarcodeSample(
+        [this](std::string_view variable) { return InitialValueOf(variables_, DefaultNameOf(variables_, variable)); });
+}
+
+void LabelDocument::SetBarcodeSample(LabelSurface::BarcodeSample sample)
+{
+    surface_.SetBarcodeSample(std::move(sample));
+    emit changed();
 }
 
 int LabelDocument::selectedIndex() const
@@ -113,6 +123,7 @@ void LabelDocument::Reset(LabelDesign design)
 {
     gestureBefore_.reset();
     dragging_ = false;
+    resizing_ = Corner::None;
     for (auto& e : design.Elements)
         e->Selected = false;
     FitSurface(design);
@@ -139,6 +150,7 @@ void LabelDocument::Restore(const State& state)
 {
     gestureBefore_.reset();
     dragging_ = false;
+    resizing_ = Corner::None;
     design_ = state.design;
     currentIndex_ = state.currentIndex;
     emit changed();
@@ -161,10 +173,54 @@ void LabelDocument::Select(int index)
     }
 }
 
+LabelDocument::Corner LabelDocument::ResizeHandleAt(int x, int y) const
+{
+    const Tbase* e = selectedElement();
+    if (!e || e->kind() == ElementKind::Field || e->kind() == ElementKind::Text)
+        return Corner::None;
+    const PixelRect box = surface_.BoxOf(design_, *e);
+    // The squares drawn just outside the corners, and the corner pixel itself.
+    const auto near = [&](int cornerX, int cornerY, int towardsX, int towardsY) {
+        const int left = std::min(cornerX, cornerX + towardsX * kHandleSize);
+        const int right = std::max(cornerX, cornerX + towardsX * kHandleSize);
+        const int top = std::min(cornerY, cornerY + towardsY * kHandleSize);
+        const int bottom = std::max(cornerY, cornerY + towardsY * kHandleSize);
+        return left <= x && x <= right && top <= y && y <= bottom;
+    };
+    if (near(box.left, box.top, -1, -1))
+        return Corner::TopLeft;
+    if (near(box.right, box.top, 1, -1))
+        return Corner::TopRight;
+    if (e->kind() == ElementKind::Barcode)
+        return Corner::None;
+    if (near(box.left, box.bottom, -1, 1))
+        return Corner::BottomLeft;
+    if (near(box.right, box.bottom, 1, 1))
+        return Corner::BottomRight;
+    return Corner::None;
+}
+
 LabelDocument::Press LabelDocument::MousePress(Tool tool, int x, int y, const Placement& placement)
 {
     State before = Snapshot();
     QString name;
+    resizing_ = Corner::None;
+    if (tool == Tool::Select) {
+        if (const Corner corner = ResizeHandleAt(x, y); corner != Corner::None) {
+            const Tbase& e = *selectedElement();
+            resizing_ = corner;
+            dragging_ = true;
+            dragX_ = x;
+            dragY_ = y;
+            dragFrom_[0] = e.X;
+            dragFrom_[1] = e.Y;
+            dragFrom_[2] = e.X1;
+            dragFrom_[3] = e.Y1;
+            gestureBefore_ = std::move(before);
+            gestureName_ = QStringLiteral("Resize");
+            return Press::Caught;
+        }
+    }
     if (tool != Tool::Select) {
         const int used = design_.VariableSlots();
         if ((tool == Tool::Field && used >= kMaxVariableSlots)
@@ -195,7 +251,7 @@ LabelDocument::Press LabelDocument::MousePress(Tool tool, int x, int y, const Pl
         name = QStringLiteral("Place ") + kindCaption(design_.Elements.back()->kind());
     }
 
-    const int hit = LabelSurface::HitTest(design_, x, y);
+    const int hit = surface_.HitTest(design_, x, y);
     Select(hit);
     dragging_ = hit >= 0;
     if (dragging_) {
@@ -206,6 +262,7 @@ LabelDocument::Press LabelDocument::MousePress(Tool tool, int x, int y, const Pl
         dragFrom_[1] = e.Y;
         dragFrom_[2] = e.X1;
         dragFrom_[3] = e.Y1;
+        dragBox_ = surface_.BoxOf(design_, e);
     }
     gestureBefore_ = std::move(before);
     gestureName_ = name.isEmpty() ? QStringLiteral("Move") : name;
@@ -213,25 +270,68 @@ LabelDocument::Press LabelDocument::MousePress(Tool tool, int x, int y, const Pl
     return dragging_ ? Press::Caught : Press::Missed;
 }
 
+namespace {
+
+// `value` within [low, high]; a range turned inside out (an element already
+// smaller or further out than the rule allows) leaves it where it is.
+int within(int value, int low, int high) { return low <= high ? std::clamp(value, low, high) : value; }
+
+} // namespace
+
+void LabelDocument::Resize(Tbase& e, int dx, int dy)
+{
+    const int width = design_.SurfaceWidth;
+    const int height = design_.SurfaceHeight;
+    const bool left = resizing_ == Corner::TopLeft || resizing_ == Corner::BottomLeft;
+    const bool top = resizing_ == Corner::TopLeft || resizing_ == Corner::TopRight;
+    if (e.kind() == ElementKind::Barcode) {
+        // Only the bars grow or shrink; they keep at least one pixel between
+        // the top of the surface and the caption.
+        const int captionTop = e.Y - surface_.TextHeight(lettered(e)->FontNo);
+        e.Y1 = within(dragFrom_[3] + dy, 0, captionTop - 1);
+        return;
+    }
+    // A line keeps at least one pixel each way and stays on the surface.
+    if (left)
+        e.X = within(dragFrom_[0] + dx, 0, e.X1 - 1);
+    else
+        e.X1 = within(dragFrom_[2] + dx, e.X + 1, width);
+    if (top)
+        e.Y1 = within(dragFrom_[3] + dy, 0, e.Y - 1);
+    else
+        e.Y = within(dragFrom_[1] + dy, e.Y1 + 1, height);
+}
+
 void LabelDocument::MouseDrag(int x, int y)
 {
     if (!dragging_ || !gestureBefore_ || currentIndex_ >= int(design_.Elements.size()))
         return;
     Tbase& e = *design_.Elements[size_t(currentIndex_)];
-    const int dx = x - dragX_;
-    const int dy = y - dragY_;
-    if (e.X == dragFrom_[0] + dx && e.Y == dragFrom_[1] + dy)
+    const int oldBox[4] = {e.X, e.Y, e.X1, e.Y1};
+    if (resizing_ != Corner::None) {
+        Resize(e, x - dragX_, y - dragY_);
+    } else {
+        // The element stays on the surface: its box does not pass the top or
+        // left edge, and its anchor (what the X and Y boxes show) not the
+        // right or bottom one. One that already lay beyond is not pulled in.
+        const int dx =
+            within(x - dragX_, std::min(0, -dragBox_.left), std::max(0, design_.SurfaceWidth - dragFrom_[0]));
+        const int dy =
+            within(y - dragY_, std::min(0, -dragBox_.top), std::max(0, design_.SurfaceHeight - dragFrom_[1]));
+        e.X = dragFrom_[0] + dx;
+        e.Y = dragFrom_[1] + dy;
+        e.X1 = dragFrom_[2] + dx;
+        e.Y1 = dragFrom_[3] + dy;
+    }
+    if (e.X == oldBox[0] && e.Y == oldBox[1] && e.X1 == oldBox[2] && e.Y1 == oldBox[3])
         return;
-    e.X = dragFrom_[0] + dx;
-    e.Y = dragFrom_[1] + dy;
-    e.X1 = dragFrom_[2] + dx;
-    e.Y1 = dragFrom_[3] + dy;
     emit changed();
 }
 
 void LabelDocument::MouseRelease()
 {
     dragging_ = false;
+    resizing_ = Corner::None;
     if (!gestureBefore_)
         return;
     State before = std::move(*gestureBefore_);
@@ -374,6 +474,7 @@ bool LabelDocument::Import(const std::string& path, Messages& messages)
     State before = Snapshot();
     gestureBefore_.reset();
     dragging_ = false;
+    resizing_ = Corner::None;
     design_.clearElements();
     currentIndex_ = 0;
     const bool ok = ImportDesign(design_, path, variables_, messages);

@@ -37,6 +37,8 @@ public:
         std::string variable;
         std::string text;
     };
+    // A corner handle of the selected element that resizes it on a drag.
+    enum class Corner { None, TopLeft, BottomLeft, TopRight, BottomRight };
     // The property editors: which one the user changed.
     enum class Editor { X, Y, X1, Y1, Font, Variable, Text };
     // The values of the property editors. `variable` is empty when no
@@ -73,14 +75,26 @@ public:
     // The label text Save would store now.
     std::string LabelText() const;
 
+    // The value the surface draws a barcode's bars for, by the variable's
+    // current name. At first the variable's initial value.
+    void SetBarcodeSample(LabelSurface::BarcodeSample sample);
+
     // Mouse on the surface: a press places an element with the tool (unless it
     // is Select) and then catches the last-drawn element under the mouse;
-    // moves drag the caught element; the release records the whole gesture
-    // (placing and dragging) as one undo step.
+    // moves drag the caught element, which stays on the surface; the release
+    // records the whole gesture (placing and dragging) as one undo step.
+    // With Select, a press on a resize handle of the selected element
+    // (ResizeHandleAt) resizes it instead, also as one undo step.
     Press MousePress(Tool tool, int x, int y, const Placement& placement);
     void MouseDrag(int x, int y);
     void MouseRelease();
     bool dragging() const { return dragging_; }
+    bool resizing() const { return resizing_ != Corner::None; }
+    // The handle under the point that resizes the selected element: any
+    // corner of a line (its length and height), the two top corners of a
+    // barcode (its bars' height). The handles of the other elements only
+    // mark the selection.
+    Corner ResizeHandleAt(int x, int y) const;
 
     // A change in one property editor, applied to the selected element: one
     // undo step, merged with the next changes in the same editor.
@@ -118,6 +132,7 @@ private:
     void Record(const QString& name, State before, int mergeKey = -1);
     void Select(int index);
     void FitSurface(LabelDesign& design) const;
+    void Resize(Tbase& element, int dx, int dy);
 
     const VariableTable& variables_;
     LabelSurface surface_;
@@ -130,6 +145,8 @@ private:
     std::optional<State> gestureBefore_;
     QString gestureName_;
     bool dragging_ = false;
+    Corner resizing_ = Corner::None;
+    PixelRect dragBox_{};
     int dragX_ = 0;
     int dragY_ = 0;
     int dragFrom_[4] = {0, 0, 0, 0};

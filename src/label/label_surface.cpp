@@ -1,5 +1,7 @@
 #include "label/label_surface.h"
 
+#include "label/label_preview.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -9,6 +11,7 @@ namespace qvt {
 namespace {
 
 const Rgb kBlack{0, 0, 0};
+const Rgb kFlag{200, 0, 0};
 
 // An upright rectangle from two opposite corners, right and bottom excluded.
 PixelRect between(int x0, int y0, int x1, int y1)
@@ -73,35 +76,85 @@ int LabelSurface::TextHeight(int fontNo) const
     return metrics_.TextHeight(FontRole::Printer, PixelSize(fontNo));
 }
 
-PixelRect LabelSurface::BoundsOf(const Tbase& element) const
+const LabelSurface::Bars& LabelSurface::BarsOf(const LabelDesign& design, const Tbase& element) const
 {
-    PixelRect box = between(element.X, element.Y, element.X1, element.Y1);
-    if (const TLettered* l = lettered(element)) {
-        const int h = TextHeight(l->FontNo);
-        box = united(box, {element.X, element.Y - h, element.X + TextWidth(l->FontNo, l->Text), element.Y});
+    static const Bars unknown;
+    const TLettered* l = lettered(element);
+    if (element.kind() != ElementKind::Barcode || !l || !sample_)
+        return unknown;
+    std::string value = sample_(l->Text);
+    if (value.empty())
+        return unknown;
+    // The same choice of symbology as the label compiler makes.
+    const char symbology = design.BarcodeType == "ITF25" ? 'd' : 'a';
+    if (bars_.size() > 256)
+        bars_.clear();
+    auto key = std::make_pair(symbology, std::move(value));
+    auto it = bars_.find(key);
+    if (it == bars_.end()) {
+        Bars bars;
+        bars.known = true;
+        // The stream asks for the printer's narrowest bar, one printer unit a
+        // module, and a surface pixel is a printer unit: the bars are drawn
+        // as the printer lays them down, as the print preview does.
+        if (const std::optional<BarcodeBars> encoded = EncodeBarcode(symbology, key.second)) {
+            bars.encoded = true;
+            bars.width = encoded->modules;
+            for (const BarcodeBar& bar : encoded->bars)
+                bars.bars.emplace_back(bar.start, bar.width);
+        }
+        it = bars_.emplace(std::move(key), std::move(bars)).first;
     }
-    if (element.Selected)
-        box = united(box, {element.X - kHandleSize, element.Y1 - kHandleSize, element.X1 + kHandleSize,
-                           element.Y + kHandleSize});
-    // One more pixel each way: a box ends on its last pixel, not after it.
-    return {box.left - 1, box.top - 1, box.right + 1, box.bottom + 1};
+    return it->second;
 }
 
-int LabelSurface::HitTest(const LabelDesign& design, int x, int y)
+std::optional<int> LabelSurface::PrintedBarsWidth(const LabelDesign& design, const Tbase& element) const
+{
+    const Bars& bars = BarsOf(design, element);
+    if (!bars.encoded)
+        return std::nullopt;
+    return bars.width;
+}
+
+PixelRect LabelSurface::BoxOf(const LabelDesign& design, const Tbase& element) const
+{
+    PixelRect box{element.X, element.Y1, element.X1, element.Y};
+    if (const std::optional<int> width = PrintedBarsWidth(design, element))
+        box.right = std::max(box.right, element.X + *width);
+    return box;
+}
+
+PixelRect LabelSurface::BoundsOf(const LabelDesign& design, const Tbase& element) const
+{
+    const PixelRect box = BoxOf(design, element);
+    PixelRect painted = between(box.left, box.top, box.right, box.bottom);
+    if (const TLettered* l = lettered(element)) {
+        const int h = TextHeight(l->FontNo);
+        painted = united(painted, {element.X, element.Y - h, element.X + TextWidth(l->FontNo, l->Text), element.Y});
+    }
+    if (element.Selected)
+        painted = united(painted, {box.left - kHandleSize, box.top - kHandleSize, box.right + kHandleSize,
+                                   box.bottom + kHandleSize});
+    // One more pixel each way: a box ends on its last pixel, not after it.
+    return {painted.left - 1, painted.top - 1, painted.right + 1, painted.bottom + 1};
+}
+
+int LabelSurface::HitTest(const LabelDesign& design, int x, int y) const
 {
     for (int i = int(design.Elements.size()) - 1; i >= 0; --i) {
-        const Tbase& e = *design.Elements[size_t(i)];
-        if (e.X <= x && x <= e.X1 && e.Y1 <= y && y <= e.Y)
+        const PixelRect box = BoxOf(design, *design.Elements[size_t(i)]);
+        if (box.left <= x && x <= box.right && box.top <= y && y <= box.bottom)
             return i;
     }
     return -1;
 }
 
-void LabelSurface::Draw(const Tbase& element, DisplayList& out) const
+void LabelSurface::Draw(const LabelDesign& design, const Tbase& element, DisplayList& out) const
 {
     const Pen noPen{};
     if (element.Selected) {
-        const int X = element.X, Y = element.Y, X1 = element.X1, Y1 = element.Y1, s = kHandleSize;
+        const PixelRect box = BoxOf(design, element);
+        const int X = box.left, Y = box.bottom, X1 = box.right, Y1 = box.top, s = kHandleSize;
         for (const PixelRect& handle : std::array<PixelRect, 4>{PixelRect{X - s, Y1 - s, X, Y1},
                                                                 PixelRect{X - s, Y, X, Y + s},
                                                                 PixelRect{X1, Y1 - s, X1 + s, Y1},
@@ -121,12 +174,21 @@ void LabelSurface::Draw(const Tbase& element, DisplayList& out) const
     const int w = TextWidth(l.FontNo, l.Text);
     if (!l.Text.empty())
         out.AddText({element.X, element.Y - h}, l.Text, style, {element.X, element.Y - h, element.X + w, element.Y});
-    if (element.kind() == ElementKind::Barcode) {
-        // The bars' area under a hatch of vertical lines; the print preview
-        // draws the real bars.
-        const PixelRect area = between(element.X, element.Y - h, element.X1, element.Y1);
+    if (element.kind() != ElementKind::Barcode)
+        return;
+    // The bars stand between the top and the caption.
+    const PixelRect area = between(element.X, element.Y - h, element.X1, element.Y1);
+    const Bars& bars = BarsOf(design, element);
+    if (!bars.known) {
+        // No value to encode: a hatch as wide as the element stands for the bars.
         for (int x = area.left; x < area.right; x += kHatchSpacing)
             out.AddRect({x, area.top, x + 1, area.bottom}, noPen, true, kBlack);
+    } else if (!bars.encoded) {
+        // A value the printer cannot make bars of, marked as the preview marks it.
+        out.AddRect(area, Pen{PenStyle::Dotted, kFlag, 1}, false);
+    } else {
+        for (const auto& [start, width] : bars.bars)
+            out.AddRect({element.X + start, area.top, element.X + start + width, area.bottom}, noPen, true, kBlack);
     }
 }
 
@@ -138,7 +200,7 @@ void LabelSurface::Build(const LabelDesign& design, DisplayList& out) const
     out.background = {255, 255, 255};
     addRoundedFrame(out, design.SurfaceWidth, design.SurfaceHeight);
     for (const auto& element : design.Elements)
-        Draw(*element, out);
+        Draw(design, *element, out);
 }
 
 } // namespace qvt

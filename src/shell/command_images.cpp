@@ -31,8 +31,18 @@ const char* imageFile(int index)
     case 8: return ":/icons/online.svg";
     case 9: return ":/icons/offline.svg";
     case 10: return ":/icons/version.svg";
+    case 22: return ":/icons/label-import.svg";
+    case 23: return ":/icons/label-export.svg";
     case 27: return ":/icons/label.svg";
+    case 28: return ":/icons/label-clear.svg";
+    case 29: return ":/icons/label-barcode.svg";
+    case 31: return ":/icons/label-text.svg";
+    case 32: return ":/icons/label-line.svg";
+    case 33: return ":/icons/label-delete.svg";
+    case 34: return ":/icons/label-field.svg";
     case 37: return ":/icons/timer.svg";
+    case kUndoImage: return ":/icons/undo.svg";
+    case kRedoImage: return ":/icons/redo.svg";
     }
     return nullptr;
 }

@@ -10,6 +10,10 @@ namespace qvt {
 // number without a picture gives a null icon.
 QIcon commandImage(int index);
 
+// Undo and Redo had no picture in the shared list; they get numbers past it.
+inline constexpr int kUndoImage = 50;
+inline constexpr int kRedoImage = 51;
+
 // The 320 by 240 picture tiled over the main window's empty area.
 QPixmap backgroundTile();
 

@@ -1,8 +1,11 @@
 #include "shell/label_window.h"
 
 #include "core/cp1254.h"
+#include "core/headless_messages.h"
 #include "label/label_commands.h"
 #include "label/label_design_file.h"
+#include "model/item_kinds.h"
+#include "model/items_list.h"
 #include "shell/command_images.h"
 
 #include <QAbstractItemView>
@@ -18,8 +21,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QValidator>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -33,6 +41,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <map>
+#include <initializer_list>
 
 namespace qvt {
 
@@ -45,6 +55,78 @@ QString localPath(const std::string& path)
 
 const char kBarcodeTypeHint[] = "ITF25 : Alan Değerleri Nümerik ve Toplam Uzunluk Çift Hane sayı olmalıdır. "
                                 "CODE39 : Alfanümerik Alan destekler.";
+
+constexpr int kPanelWidth = 200;
+
+// Tool buttons with half the horizontal padding of the style.
+class CompactToolButtonStyle : public QProxyStyle {
+public:
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override
+    {
+        QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+        if (type == CT_ToolButton)
+            result.setWidth(std::max(size.width() + 2, result.width() - (result.width() - size.width()) / 2));
+        return result;
+    }
+};
+
+// Turns each line break (CR LF, CR or LF) of what is typed or pasted into one
+// space.
+class OneLineValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override
+    {
+        if (!input.contains(QLatin1Char('\r')) && !input.contains(QLatin1Char('\n')))
+            return Acceptable;
+        QString flat;
+        int newPos = pos;
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            const QChar c = input[i];
+            if (c == QLatin1Char('\r') && i + 1 < input.size() && input[i + 1] == QLatin1Char('\n')) {
+                if (i < pos)
+                    --newPos;
+                continue;
+            }
+            flat += c == QLatin1Char('\r') || c == QLatin1Char('\n') ? QLatin1Char(' ') : c;
+        }
+        input = flat;
+        pos = std::min(newPos, int(flat.size()));
+        return Acceptable;
+    }
+};
+
+// The longest input the machines read into each variable, by variable index:
+// a value of that length is what a barcode of the variable prints when it
+// has no initial value.
+std::map<int, int> inputLengthsOf(const ProjectState& project)
+{
+    std::map<int, int> lengths;
+    if (!project.machineTexts)
+        return lengths;
+    for (const MachineText& text : *project.machineTexts) {
+        SilentMessages quiet;
+        try {
+            const TitcItemsList items(text, quiet);
+            for (std::int32_t id = 1; id <= kMaxItemId; ++id) {
+                const auto* input = dynamic_cast<const TItcInputMenu*>(items.ItemById(id));
+                if (!input)
+                    continue;
+                // The terminal reads 20 characters for a length of 0; a real
+                // number has its integer digits in the format.
+                int length = input->inputSize != 0 ? input->inputSize : 20;
+                if (((input->inputFormat >> 5) & 7) == 3)
+                    length += input->inputFormat & 0x1F;
+                int& known = lengths[input->target];
+                known = std::max(known, std::clamp(length, 1, 255));
+            }
+        } catch (const std::exception&) {
+            // A machine that does not read tells nothing about its inputs.
+        }
+    }
+    return lengths;
+}
 
 PixelRect united(const PixelRect& a, const PixelRect& b)
 {
@@ -183,20 +265,25 @@ TFEtiketDuzenle::TFEtiketDuzenle(ProjectState& project, Messages& messages, File
     aTemizle = makeAction("aTemizle", "Clear", 28);
     aExport = makeAction("aExport", "Export", 23);
     aImport = makeAction("aImport", "Import", 22);
-    aCompile = makeAction("aCompile", "Compile", 34);
+    // The shared list gives Compile the Variable tool's picture; here it has
+    // the one the main window's Compile shows.
+    aCompile = makeAction("aCompile", "Compile", 4);
     aSakla = makeAction("aSakla", "Save", 1);
     aCik = makeAction("aCik", "Exit", 0);
     aCik->setToolTip(QStringLiteral("Çık"));
 
+    // Undo and Redo keep their short captions on the tool bar; the step they
+    // take back or do again is named in their tooltips.
     QUndoStack& stack = document_->undoStack();
-    aUndo = stack.createUndoAction(this, QStringLiteral("Undo"));
-    aUndo->setObjectName("aUndo");
+    aUndo = makeAction("aUndo", "Undo", kUndoImage);
     aUndo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
-    aRedo = stack.createRedoAction(this, QStringLiteral("Redo"));
-    aRedo->setObjectName("aRedo");
+    aRedo = makeAction("aRedo", "Redo", kRedoImage);
     aRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    addAction(aUndo);
-    addAction(aRedo);
+    connect(aUndo, &QAction::triggered, &stack, &QUndoStack::undo);
+    connect(aRedo, &QAction::triggered, &stack, &QUndoStack::redo);
+    connect(&stack, &QUndoStack::indexChanged, this, &TFEtiketDuzenle::undoStepsChanged);
+    connect(&stack, &QUndoStack::cleanChanged, this, &TFEtiketDuzenle::undoStepsChanged);
+    undoStepsChanged();
     aSil->setShortcut(QKeySequence::Delete);
     aSakla->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
 
@@ -226,6 +313,56 @@ TFEtiketDuzenle::~TFEtiketDuzenle()
     disconnect(document_.get(), nullptr, this, nullptr);
 }
 
+void TFEtiketDuzenle::undoStepsChanged()
+{
+    const QUndoStack& stack = document_->undoStack();
+    const auto describe = [](QAction* action, bool can, const QString& word, const QString& step) {
+        action->setEnabled(can);
+        QString tip = can && !step.isEmpty() ? word + QLatin1Char(' ') + step : word;
+        tip += QStringLiteral(" (") + action->shortcut().toString(QKeySequence::NativeText) + QLatin1Char(')');
+        action->setToolTip(tip);
+    };
+    describe(aUndo, stack.canUndo(), QStringLiteral("Undo"), stack.undoText());
+    describe(aRedo, stack.canRedo(), QStringLiteral("Redo"), stack.redoText());
+}
+
+bool TFEtiketDuzenle::eventFilter(QObject* watched, QEvent* event)
+{
+    // The text boxes have an undo of their own, which would fork the history
+    // of the drawing: their Undo and Redo keys and menu entries are the
+    // window's.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (const QAction* action : {aUndo, aRedo})
+            for (const QKeySequence& key : action->shortcuts())
+                if (key == pressed) {
+                    // Left unaccepted, the key goes on to the window's shortcut.
+                    event->ignore();
+                    return true;
+                }
+    }
+    if (event->type() == QEvent::ContextMenu) {
+        QLineEdit* edit = qobject_cast<QLineEdit*>(watched);
+        if (!edit)
+            edit = watched->findChild<QLineEdit*>();
+        if (edit) {
+            std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+            for (QAction* entry : menu->actions()) {
+                if (entry->objectName() == QLatin1String("edit-undo"))
+                    menu->insertAction(entry, aUndo);
+                else if (entry->objectName() == QLatin1String("edit-redo"))
+                    menu->insertAction(entry, aRedo);
+                else
+                    continue;
+                menu->removeAction(entry);
+            }
+            menu->exec(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 QAction* TFEtiketDuzenle::makeAction(const char* name, const char* caption, int image, bool checkable)
 {
     auto* action = new QAction(QString::fromLatin1(caption), this);
@@ -242,6 +379,11 @@ void TFEtiketDuzenle::buildLayout()
     resize(750, 560);
     setSizeGripEnabled(true);
 
+    // Fourteen tools with their captions fill the window's width; the style's
+    // padding beside each caption is what gives way, so that no caption is
+    // squeezed and none is pushed behind the bar's extension arrow.
+    compactButtons_ = new CompactToolButtonStyle;
+    compactButtons_->setParent(this);
     toolBar_ = new QToolBar(this);
     toolBar_->setObjectName("ToolBar");
     toolBar_->setIconSize(QSize(24, 24));
@@ -260,14 +402,15 @@ void TFEtiketDuzenle::buildLayout()
         toolBar_->addAction(action);
         if (QWidget* button = toolBar_->widgetForAction(action)) {
             button->setObjectName(QString::fromLatin1(name));
-            button->setMinimumSize(48, 44);
+            button->setStyle(compactButtons_);
+            button->setMinimumHeight(44);
         }
     }
 
     // Property editors.
     auto* panel = new QWidget(this);
     panel->setObjectName("PanelProperties");
-    panel->setFixedWidth(200);
+    panel->setFixedWidth(kPanelWidth);
     auto* grid = new QGridLayout;
     auto spin = [&](const char* name) {
         auto* s = new QSpinBox(panel);
@@ -410,6 +553,15 @@ void TFEtiketDuzenle::buildLayout()
     for (QComboBox* c : {eEtiketTipi, eYon, eBarkodTipi})
         connect(c, &QComboBox::currentIndexChanged, this, &TFEtiketDuzenle::labelPropertyChanged);
     connect(bYazdir, &QPushButton::clicked, this, &TFEtiketDuzenle::bYazdirClick);
+
+    for (QWidget* box : std::initializer_list<QWidget*>{eX, eY, eX1, eY1, eYazi}) {
+        box->installEventFilter(this);
+        if (auto* inner = box->findChild<QLineEdit*>())
+            inner->installEventFilter(this);
+    }
+    // A label text prints on one line: a line break typed or pasted becomes a
+    // space, as the printer would be sent one.
+    eYazi->setValidator(new OneLineValidator(eYazi));
 }
 
 void TFEtiketDuzenle::FormCreate()
@@ -432,6 +584,26 @@ void TFEtiketDuzenle::FormCreate()
     for (QComboBox* c : {eEtiketTipi, eYon, eBarkodTipi, eFont, eAlan})
         c->setCurrentIndex(0);
     editorsArmed_ = true;
+    // The panel is as wide as the longest size name and caption need with
+    // the fonts at hand, and no narrower than it was drawn.
+    if (QWidget* panel = findChild<QWidget*>("PanelProperties"))
+        panel->setFixedWidth(std::max(kPanelWidth, panel->minimumSizeHint().width()));
+
+    // A barcode is drawn for its variable's initial value, or else for a
+    // value as long as the machines read into it.
+    document_->SetBarcodeSample([this, lengths = inputLengthsOf(project_)](std::string_view name) {
+        const VariableTable& vars = project_.variables;
+        if (std::string value = InitialValueOf(vars, DefaultNameOf(vars, name)); !value.empty())
+            return value;
+        const auto it = lengths.find(project_.FindVariable(name));
+        if (it == lengths.end())
+            return std::string();
+        static constexpr std::string_view kDigits = "1234567890";
+        std::string digits;
+        for (int i = 0; i < it->second; ++i)
+            digits += kDigits[size_t(i) % kDigits.size()];
+        return digits;
+    });
     documentChanged();
 }
 
@@ -464,6 +636,16 @@ LabelDocument::Tool TFEtiketDuzenle::tool() const
     if (aYatay->isChecked())
         return LabelDocument::Tool::Line;
     return LabelDocument::Tool::Select;
+}
+
+void TFEtiketDuzenle::showInTextBox(const QString& text)
+{
+    // A text read from a file keeps its line breaks until the user edits it;
+    // only typing and pasting go through the one-line rule.
+    const QValidator* oneLine = eYazi->validator();
+    eYazi->setValidator(nullptr);
+    eYazi->setText(text);
+    eYazi->setValidator(oneLine);
 }
 
 void TFEtiketDuzenle::pressSelectTool()
@@ -502,7 +684,7 @@ void TFEtiketDuzenle::surfacePressed(int x, int y)
     const LabelDocument::Tool t = tool();
     if (t == LabelDocument::Tool::Text && eYazi->text().isEmpty()) {
         editorsArmed_ = false;
-        eYazi->setText(QStringLiteral("Talvek"));
+        showInTextBox(QStringLiteral("Talvek"));
         editorsArmed_ = true;
     }
     LabelDocument::Placement placement;
@@ -527,8 +709,26 @@ void TFEtiketDuzenle::surfacePressed(int x, int y)
 
 void TFEtiketDuzenle::surfaceMoved(int x, int y, bool leftButtonOnly)
 {
-    if (leftButtonOnly && !document_->design().Elements.empty() && document_->dragging())
+    if (leftButtonOnly && !document_->design().Elements.empty() && document_->dragging()) {
         document_->MouseDrag(x, y);
+        return;
+    }
+    // Over a square that resizes, the cursor says which way.
+    Qt::CursorShape shape = Qt::CrossCursor;
+    const Tbase* selected = document_->selectedElement();
+    switch (document_->ResizeHandleAt(x, y)) {
+    case LabelDocument::Corner::TopLeft:
+    case LabelDocument::Corner::BottomRight:
+        shape = selected && selected->kind() == ElementKind::Barcode ? Qt::SizeVerCursor : Qt::SizeFDiagCursor;
+        break;
+    case LabelDocument::Corner::TopRight:
+    case LabelDocument::Corner::BottomLeft:
+        shape = selected && selected->kind() == ElementKind::Barcode ? Qt::SizeVerCursor : Qt::SizeBDiagCursor;
+        break;
+    case LabelDocument::Corner::None: break;
+    }
+    if (surface_->cursor().shape() != shape)
+        surface_->setCursor(shape);
 }
 
 void TFEtiketDuzenle::surfaceReleased()
@@ -582,7 +782,7 @@ void TFEtiketDuzenle::documentChanged()
 
     document_->surface().Build(d, surfacePicture_);
     const Tbase* selected = document_->selectedElement();
-    const PixelRect bounds = selected ? document_->surface().BoundsOf(*selected) : PixelRect{};
+    const PixelRect bounds = selected ? document_->surface().BoundsOf(d, *selected) : PixelRect{};
     if (document_->dragging() && selected) {
         const PixelRect dirty = united(lastSelectedBounds_, bounds);
         surface_->update(QRect(dirty.left, dirty.top, dirty.Width(), dirty.Height()));
@@ -643,7 +843,7 @@ void TFEtiketDuzenle::layOutPanel()
         if (kind == ElementKind::Text) {
             const QString text = fromCp1254(v.text);
             if (eYazi->text() != text)
-                eYazi->setText(text);
+                showInTextBox(text);
         }
     } else {
         // Nothing selected: the editors of what the tool down will place.

@@ -24,6 +24,7 @@ class QPushButton;
 class QRadioButton;
 class QScrollArea;
 class QSpinBox;
+class QStyle;
 class QToolBar;
 
 namespace qvt {
@@ -131,6 +132,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
 
 private:
@@ -140,9 +142,11 @@ private:
     bool FormCloseQuery();
     QAction* makeAction(const char* name, const char* caption, int image, bool checkable = false);
     void buildLayout();
+    void undoStepsChanged();
 
     LabelDocument::Tool tool() const;
     void pressSelectTool();
+    void showInTextBox(const QString& text);
     void surfacePressed(int x, int y);
     void surfaceMoved(int x, int y, bool leftButtonOnly);
     void surfaceReleased();
@@ -186,6 +190,7 @@ private:
     bool closing_ = false;
 
     QToolBar* toolBar_ = nullptr;
+    QStyle* compactButtons_ = nullptr;
     QActionGroup* tools_ = nullptr;
     LabelPictureWidget* surface_ = nullptr;
     LabelPictureWidget* preview_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/cp1254.h"
 #include "core/image_file_name.h"
+#include "upload/serial_port.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -15,10 +16,13 @@
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qvt {
 
@@ -52,7 +56,13 @@ TFQVTYukle::TFQVTYukle(std::string fileName, Messages& messages, QString setting
     cxGroupBox1->setObjectName("cxGroupBox1");
     cmbCOM = new QComboBox(cxGroupBox1);
     cmbCOM->setObjectName("cmbCOM");
-    cmbCOM->setMinimumContentsLength(12);
+    // Pseudo-terminals and devices the system does not list as serial ports
+    // are typed in.
+    cmbCOM->setEditable(true);
+    cmbCOM->setInsertPolicy(QComboBox::NoInsert);
+    cmbCOM->setToolTip(QStringLiteral("A serial port, or the path of a device such as /dev/ttyUSB3 or the "
+                                      "pseudo-terminal of 'qvt simulate'"));
+    cmbCOM->setMinimumContentsLength(14);
     cmbCOM->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     btnRefresh = new QPushButton(QStringLiteral("Refresh"), cxGroupBox1);
     btnRefresh->setObjectName("btnRefresh");
@@ -92,6 +102,9 @@ TFQVTYukle::TFQVTYukle(std::string fileName, Messages& messages, QString setting
     lblprocess->setObjectName("lblprocess");
     lblprocess->setWordWrap(true);
     lblprocess->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Room for two lines from the start, so that the window does not jump
+    // for the longer statuses.
+    lblprocess->setMinimumHeight(2 * lblprocess->fontMetrics().lineSpacing());
     PrgBarProcess = new QProgressBar(cxGroupBox2);
     PrgBarProcess->setObjectName("PrgBarProcess");
     PrgBarProcess->setRange(0, 100);
@@ -125,9 +138,10 @@ TFQVTYukle::TFQVTYukle(std::string fileName, Messages& messages, QString setting
     connect(btnITload, &QPushButton::clicked, this, &TFQVTYukle::btnITloadClick);
     connect(btnCancel, &QPushButton::clicked, this, &TFQVTYukle::btnCancelClick);
     connect(btnRefresh, &QPushButton::clicked, this, &TFQVTYukle::refreshPorts);
+    connect(cmbCOM, &QComboBox::editTextChanged, this, [this] { portTextChanged(); });
 
     runner_.onStatus = [this](const QString& text) {
-        lblprocess->setText(text);
+        setStatus(text);
         lastStatus_ = text;
         sent_.status(local(text));
         // Once the terminal is being reset there is no block left to stop at.
@@ -143,11 +157,14 @@ TFQVTYukle::TFQVTYukle(std::string fileName, Messages& messages, QString setting
     ticker_->setInterval(200);
     connect(ticker_, &QTimer::timeout, this, &TFQVTYukle::showSent);
 
-    // The last choices, where the ports still have them.
+    // The last choices, where the ports still have them; a typed device
+    // while it is there.
     const UploaderChoices choices = LoadUploaderChoices(settingsFile_);
     refreshPorts();
     if (const int at = cmbCOM->findText(choices.port); at >= 0)
         cmbCOM->setCurrentIndex(at);
+    else if (deviceExists(choices.port))
+        cmbCOM->setEditText(choices.port);
     const int speedAt = cmbHiz->findText(choices.speed);
     cmbHiz->setCurrentIndex(speedAt >= 0 ? speedAt : kDefaultSpeedIndex);
     spnAdres->setValue(choices.address);
@@ -168,11 +185,54 @@ std::string TFQVTYukle::imageFileName() const
     return ImageFileNameFor(fileName_);
 }
 
+bool TFQVTYukle::deviceExists(const QString& port)
+{
+    return !port.isEmpty() && QFileInfo::exists(local(devicePathFor(local(port))));
+}
+
+bool TFQVTYukle::isListed(const QString& port) const
+{
+    return std::any_of(ports_.begin(), ports_.end(), [&](const SerialPortEntry& p) { return local(p.name) == port; });
+}
+
+void TFQVTYukle::setStatus(const QString& text)
+{
+    lblprocess->setText(text);
+    fitStatus();
+}
+
+void TFQVTYukle::fitStatus()
+{
+    // A layout gives a window the height of its parts' single lines: a
+    // status of more lines than there is room for would be cut off. The
+    // window is kept as tall as the status needs at its present width.
+    QLayout* top = layout();
+    if (!top)
+        return;
+    top->activate();
+    setMinimumHeight(std::max(top->totalMinimumSize().height(), top->totalHeightForWidth(width())));
+}
+
+void TFQVTYukle::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (event->oldSize().width() != event->size().width())
+        fitStatus();
+}
+
+void TFQVTYukle::portTextChanged()
+{
+    if (!uploading())
+        btnITload->setEnabled(!cmbCOM->currentText().trimmed().isEmpty());
+    if (!cmbCOM->currentText().trimmed().isEmpty() && lblprocess->text() == fromCp1254(kNoSerialPort))
+        setStatus(QStringLiteral("..."));
+}
+
 void TFQVTYukle::refreshPorts()
 {
     if (uploading())
         return;
-    const QString previous = cmbCOM->currentText();
+    const QString previous = cmbCOM->currentText().trimmed();
     ports_ = listPorts_();
     sortPortsAsText(ports_);
     cmbCOM->clear();
@@ -185,18 +245,20 @@ void TFQVTYukle::refreshPorts()
     }
     if (const int at = cmbCOM->findText(previous); at >= 0)
         cmbCOM->setCurrentIndex(at);
-    const bool havePorts = !ports_.empty();
-    btnITload->setEnabled(havePorts);
-    if (!havePorts)
-        lblprocess->setText(fromCp1254(kNoSerialPort));
+    else if (deviceExists(previous))
+        cmbCOM->setEditText(previous);
+    const bool havePort = !cmbCOM->currentText().trimmed().isEmpty();
+    btnITload->setEnabled(havePort);
+    if (!havePort)
+        setStatus(fromCp1254(kNoSerialPort));
     else if (lblprocess->text() == fromCp1254(kNoSerialPort))
-        lblprocess->setText(QStringLiteral("..."));
+        setStatus(QStringLiteral("..."));
 }
 
 UploaderChoices TFQVTYukle::currentChoices() const
 {
     UploaderChoices choices;
-    choices.port = cmbCOM->currentText();
+    choices.port = cmbCOM->currentText().trimmed();
     choices.speed = cmbHiz->currentText().trimmed();
     choices.address = spnAdres->value();
     choices.fast = chkFast->isChecked();
@@ -208,11 +270,12 @@ void TFQVTYukle::btnITloadClick()
     if (uploading())
         return;
     const UploaderChoices choices = currentChoices();
-    // Refused before anything is opened: no port to take, or a typed speed
-    // that is not one of the list.
-    const std::string refusal = UploadRefusal(cmbCOM->currentIndex() >= 0, local(choices.speed));
+    // Refused before anything is opened: no port to take, a typed device
+    // that is not there, or a typed speed that is not one of the list.
+    const std::string refusal =
+        UploadRefusal(local(choices.port), isListed(choices.port), !ports_.empty(), local(choices.speed));
     if (!refusal.empty()) {
-        lblprocess->setText(local(refusal));
+        setStatus(local(refusal));
         return;
     }
     SaveUploaderChoices(settingsFile_, choices);
@@ -225,7 +288,7 @@ void TFQVTYukle::btnITloadClick()
     const std::string image = imageFileName();
     sent_ = SentBytesCounter(std::size_t(std::max<qint64>(0, QFileInfo(local(image)).size())));
 
-    lblprocess->setText(QStringLiteral("Opening %1...").arg(choices.port));
+    setStatus(QStringLiteral("Opening %1...").arg(choices.port));
     PrgBarProcess->setValue(0);
     setUploading(true);
     elapsed_.start();
@@ -241,12 +304,12 @@ void TFQVTYukle::btnCancelClick()
         return;
     runner_.cancel();
     btnCancel->setEnabled(false);
-    lblprocess->setText(QStringLiteral("Cancelling after the block being written..."));
+    setStatus(QStringLiteral("Cancelling after the block being written..."));
 }
 
 void TFQVTYukle::setUploading(bool on)
 {
-    btnITload->setEnabled(!on && !ports_.empty());
+    btnITload->setEnabled(!on && !cmbCOM->currentText().trimmed().isEmpty());
     btnCancel->setEnabled(on);
     for (QWidget* choice : {static_cast<QWidget*>(cmbCOM), static_cast<QWidget*>(btnRefresh),
                             static_cast<QWidget*>(cmbHiz), static_cast<QWidget*>(chkFast),
@@ -269,12 +332,16 @@ void TFQVTYukle::uploadEnded(const UploadJobResult& result)
     ticker_->stop();
     showSent();
     setUploading(false);
-    if (!result.started)
-        lblprocess->setText(fromCp1254(kPortOpenError));
-    else if (result.outcome.cancelled)
-        lblprocess->setText(fromCp1254(kUploadCancelled));
-    else
-        lblprocess->setText(lastStatus_);  // not the "Cancelling..." of a press too late to stop anything
+    if (!result.started) {
+        setStatus(fromCp1254(kPortOpenError));
+    } else {
+        // The upload's own last word: "Upload Completed", or what a failed or
+        // cancelled upload left on the terminal; not the "Cancelling..." of a
+        // press too late to stop anything.
+        setStatus(lastStatus_);
+        sent_.finished(result.outcome);
+        showSent();
+    }
     btnITload->setFocus();
     if (closeWhenDone_)
         QDialog::reject();

@@ -72,9 +72,16 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void setUploading(bool on);
+    // Shows a status; the window grows when the status needs more lines.
+    void setStatus(const QString& text);
+    void fitStatus();
+    void portTextChanged();
+    bool isListed(const QString& port) const;
+    static bool deviceExists(const QString& port);
     void showSent();
     void uploadEnded(const UploadJobResult& result);
     UploaderChoices currentChoices() const;

@@ -3,6 +3,7 @@
 #include "core/headless_messages.h"
 #include "upload/serial_port.h"
 
+#include <QFileInfo>
 #include <QSettings>
 #include <QThread>
 
@@ -66,10 +67,15 @@ void SaveUploaderChoices(const QString& settingsFile, const UploaderChoices& cho
     settings.setValue("fast", choices.fast);
 }
 
-std::string UploadRefusal(bool havePort, std::string_view speedText)
+std::string UploadRefusal(std::string_view port, bool listed, bool anyListed, std::string_view speedText)
 {
-    if (!havePort)
-        return std::string(kNoSerialPort);
+    if (port.empty())
+        return std::string(anyListed ? kChooseAPort : kNoSerialPort);
+    if (!listed) {
+        const std::string device = devicePathFor(port);
+        if (!QFileInfo::exists(QString::fromLocal8Bit(device.data(), qsizetype(device.size()))))
+            return "There is no serial port " + device + ".";
+    }
     if (!speedIndexOf(speedText))
         return std::string(kChooseASpeed);
     return {};
@@ -92,6 +98,12 @@ void SentBytesCounter::progress(double percent)
         return;
     const auto accepted = std::size_t(std::llround(percent * double(blocks_) / 100.0));
     sent_ = std::min(imageSize_, accepted * kFlashBlockSize);
+}
+
+void SentBytesCounter::finished(const UploadOutcome& outcome)
+{
+    burning_ = false;
+    sent_ = std::min(imageSize_, outcome.blocksAccepted * kFlashBlockSize);
 }
 
 QString FormatElapsed(qint64 ms)

@@ -21,7 +21,7 @@ namespace qvt {
 
 inline constexpr std::string_view kUploaderCaption = "IT Uploader";
 inline constexpr std::string_view kNoSerialPort = "No serial port found.";
-inline constexpr std::string_view kUploadCancelled = "Upload cancelled.";
+inline constexpr std::string_view kChooseAPort = "Choose a serial port or type the path of one.";
 inline constexpr std::string_view kChooseASpeed
     = "Choose one of the speeds 9600, 19200, 38400, 57600 and 115200.";
 
@@ -39,8 +39,11 @@ UploaderChoices LoadUploaderChoices(const QString& settingsFile);
 void SaveUploaderChoices(const QString& settingsFile, const UploaderChoices& choices);
 
 // Why the chosen port and speed cannot start an upload, as the status line
-// says it; empty when they can. Checked before anything is opened.
-std::string UploadRefusal(bool havePort, std::string_view speedText);
+// says it; empty when they can. Checked before anything is opened. `port` is
+// what the port box holds: a port it lists, or a name or device path typed
+// into it (a pseudo-terminal, /dev/ttyUSB3, /dev/serial/by-id/...), which
+// must name a device file that exists.
+std::string UploadRefusal(std::string_view port, bool listed, bool anyListed, std::string_view speedText);
 
 // Image bytes the terminal has accepted so far, followed from the upload's
 // status texts and progress: during the burning the progress is the share of
@@ -50,6 +53,8 @@ public:
     explicit SentBytesCounter(std::size_t imageSize = 0);
     void status(std::string_view text);
     void progress(double percent);
+    // The upload has ended: the count becomes the blocks it really wrote.
+    void finished(const UploadOutcome& outcome);
     std::size_t sent() const { return sent_; }
     std::size_t imageSize() const { return imageSize_; }
 

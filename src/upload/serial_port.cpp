@@ -16,14 +16,14 @@
 
 namespace qvt {
 
-namespace {
-
 std::string devicePathFor(std::string_view portName)
 {
     if (!portName.empty() && portName.front() == '/')
         return std::string(portName);
     return "/dev/" + std::string(portName);
 }
+
+namespace {
 
 std::string groupOf(const std::string& device)
 {

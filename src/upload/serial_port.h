@@ -3,6 +3,8 @@
 #include "upload/port.h"
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 class QSerialPort;
 
@@ -41,6 +43,9 @@ private:
     bool modemLinesSkipped_ = false;
     bool readFailed_ = false;
 };
+
+// The device file a port name stands for: a path as it is, a name under /dev.
+std::string devicePathFor(std::string_view portName);
 
 // True when the file descriptor is the slave side of a pseudo-terminal.
 bool isPseudoTerminal(int fd);

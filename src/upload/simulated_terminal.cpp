@@ -87,7 +87,7 @@ bool SimulatedTerminal::takeFrame(std::vector<Bytes>& replies)
     if (request.address != options_.address)
         return true;
     requests_.push_back(request);
-    if (auto reply = answer(request); reply && !options_.silent)
+    if (auto reply = answer(request); reply && !options_.silent && !fallenSilent_)
         replies.push_back(std::move(*reply));
     return true;
 }
@@ -109,6 +109,7 @@ std::optional<Bytes> SimulatedTerminal::answer(const Request& request)
             for (unsigned page = first; page <= end && (page + 1) * 128 <= kFlashSize; ++page)
                 std::fill_n(flash_.begin() + page * 128, 128, 0xFF);
             writesSinceErase_ = 0;
+            fallenSilent_ = false;
             lowest_ = highestEnd_ = 0;
             normal = makeReply(0);
         }
@@ -123,6 +124,11 @@ std::optional<Bytes> SimulatedTerminal::answer(const Request& request)
         const std::size_t count = p.size() - 5;
         ++writesSinceErase_;
         say("write " + hex(at) + ", " + std::to_string(count) + " bytes");
+        if (options_.silentFromBlock != 0 && writesSinceErase_ == options_.silentFromBlock) {
+            say("  fallen silent");
+            fallenSilent_ = true;
+            break;
+        }
         if (options_.rejectBlock != 0 && writesSinceErase_ == options_.rejectBlock) {
             say("  rejected");
             normal = makeReply(1);

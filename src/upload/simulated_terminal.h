@@ -23,6 +23,10 @@ public:
         bool silent = false;        // never answer
         bool badCrc = false;        // answer with a data block whose CRC is wrong
         std::size_t rejectBlock = 0;  // answer the n-th write after an erase (from 1) with status 1; 0 = none
+        // Fall silent at the n-th write after an erase (from 1) and answer
+        // nothing more until the next erase, as a terminal whose line drops
+        // out; 0 = never.
+        std::size_t silentFromBlock = 0;
     };
 
     // A request as it arrived, after un-stuffing and checks.
@@ -76,6 +80,7 @@ private:
     std::uint32_t highestEnd_ = 0;
     std::size_t writesSinceErase_ = 0;
     std::size_t badFrames_ = 0;
+    bool fallenSilent_ = false;
     std::vector<Request> requests_;
 };
 

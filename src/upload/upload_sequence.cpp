@@ -38,6 +38,22 @@ bool readImage(const std::string& path, Bytes& image, UploadOutcome& outcome, Me
 
 } // namespace
 
+std::string UploadEndSummary(const UploadOutcome& outcome)
+{
+    if (outcome.ok())
+        return {};
+    if (outcome.result == UploadOutcome::Result::ImageNotOpened
+        || outcome.result == UploadOutcome::Result::ImageReadError
+        || outcome.result == UploadOutcome::Result::ImageTooLarge)
+        return "Upload failed: the image file could not be read. Nothing was erased; the terminal keeps its program.";
+    // Blocks are counted from 1, as a user counts them; the one named is the
+    // first that did not reach the flash.
+    const std::string where =
+        " at block " + std::to_string(outcome.blocksAccepted + 1) + " of " + std::to_string(outcome.blockCount);
+    return std::string(outcome.cancelled ? "Upload cancelled" : "Upload failed") + where
+           + ": the terminal's program was erased and is incomplete. Upload again.";
+}
+
 UploadOutcome UploadImage(UploadProtocol& protocol, const std::string& imagePath, std::string_view displayName,
                           std::uint32_t startAddress, const UploadHooks& hooks, Clock& pauseClock,
                           Messages& messages)
@@ -106,6 +122,12 @@ UploadOutcome UploadImage(UploadProtocol& protocol, const std::string& imagePath
     pause(30, false);
     status(kUploadCompleted);
     protocol.SendCommand06(address);
+    if (!outcome.ok()) {
+        // The reset pause ran the bar to its end; it goes back to what the
+        // flash really holds.
+        progress(outcome.blockCount == 0 ? 0.0 : double(outcome.blocksAccepted) / double(outcome.blockCount) * 100.0);
+        status(UploadEndSummary(outcome));
+    }
     return outcome;
 }
 

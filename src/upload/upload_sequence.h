@@ -50,12 +50,20 @@ struct UploadOutcome {
     bool ok() const { return result == Result::Completed && !cancelled; }
 };
 
+// What an upload that did not complete left on the terminal, as one line for
+// the status and the command line ("Upload failed at block 3 of 209: ...");
+// empty for a complete upload.
+std::string UploadEndSummary(const UploadOutcome& outcome);
+
 // Sends the image file to the terminal at state().TerminalAddress: erases its
 // pages, writes it in 64-byte blocks from `startAddress` (the last block padded
 // with zero bytes), then resets the terminal and sends the closing command.
 // The reset and the closing command go out in every case, also after a
-// failure, and the status ends as "Upload Completed". Failures are shown
-// through `messages`. The port must be open; this neither opens nor closes it.
+// failure, and the status then reads "Upload Completed". An upload that failed
+// or was cancelled goes on to set the progress to the share of blocks really
+// written and to say so in one last status, UploadEndSummary. Failures are
+// shown through `messages`. The port must be open; this neither opens nor
+// closes it.
 // `pauseClock` paces the two pauses (about two and three seconds) that give
 // the terminal time to erase and to reset.
 UploadOutcome UploadImage(UploadProtocol& protocol, const std::string& imagePath, std::string_view displayName,

@@ -75,6 +75,62 @@ TEST(LabelCompiler, PrintModeFillsInitialValues)
                           kClosing);
 }
 
+// A line break in a fixed text would end its record early (the rest read as
+// commands): each prints as a space, in both modes, while the label text
+// keeps the text byte for byte.
+TEST(LabelCompiler, LineBreaksInATextPrintAsSpaces)
+{
+    VariableTable vars = resetTable();
+    LabelDesign d;
+    d.Direction = "Vertical";
+    d.SurfaceHeight = 100;
+    addElement(d, ElementKind::Text, 1, 40, 2, 3, "A\r\nB\rC\nD\n\r", 3);
+    const std::string record = "1911101"
+                               "0060"
+                               "0001"
+                               "A B C D  \r";
+    EXPECT_EQ(compiled(d, LabelMode::Print, vars), kSetup + record + kClosing);
+    const std::string data = compiled(d, LabelMode::Image, vars);
+    EXPECT_EQ(data.substr(kLabelHeaderBytes), kSetup + record + kClosing);
+
+    LabelDesign back;
+    ScriptedMessages messages;
+    ASSERT_TRUE(LoadLabelText(BuildLabelText(d, vars), back, vars, messages));
+    EXPECT_EQ(lettered(*back.Elements[0])->Text, "A\r\nB\rC\nD\n\r");
+}
+
+// Code 39 has capitals only: a value in small letters prints as the capitals
+// its bars encode, caption included. Fields and Interleaved 2 of 5 print the
+// value as it is.
+TEST(LabelCompiler, Code39PrintsWhatItsBarsEncode)
+{
+    VariableTable vars = resetTable();
+    vars[1].initialValue = "qvt-42a";
+    for (const char* type : {"CODE39", "ITF25"}) {
+        SCOPED_TRACE(type);
+        LabelDesign d;
+        d.Direction = "Vertical";
+        d.SurfaceHeight = 100;
+        d.BarcodeType = type;
+        addElement(d, ElementKind::Field, 1, 40, 2, 3, "str01", 3);
+        addElement(d, ElementKind::Barcode, 1, 90, 2, 20, "str01", 3);
+        const bool code39 = std::string(type) == "CODE39";
+        const std::string value = code39 ? "QVT-42A" : "qvt-42a";
+        EXPECT_EQ(compiled(d, LabelMode::Print, vars), kSetup
+                                                           + "1911101"
+                                                             "0060"
+                                                             "0001"
+                                                             "qvt-42a\r"
+                                                           + "1911101"
+                                                             "0010"
+                                                             "0001"
+                                                           + value + "\r" + (code39 ? "1a00058" : "1d00058")
+                                                           + "0022"
+                                                             "0001"
+                                                           + value + "\r" + kClosing);
+    }
+}
+
 TEST(LabelCompiler, PrintModeShowsTheNameOfAnUnknownVariable)
 {
     VariableTable vars = resetTable();

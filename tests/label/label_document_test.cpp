@@ -1,10 +1,13 @@
 #include "label/label_design_file.h"
 #include "label/label_document.h"
+#include "label/label_preview.h"
 #include "label/label_text.h"
 #include "fixed_metrics.h"
 #include "label_samples.h"
 #include "scripted_messages.h"
 #include "test_files.h"
+
+#include <QPoint>
 
 #include <gtest/gtest.h>
 
@@ -121,7 +124,7 @@ TEST(LabelSurfacePicture, ElementsHandlesAndHatch)
     EXPECT_EQ(hatch.front(), (PixelRect{10, 87, 11, 140 - 13}));
 
     // An element's bounds cover what it paints, handles included.
-    const PixelRect bounds = surface.BoundsOf(*d.Elements[2]);
+    const PixelRect bounds = surface.BoundsOf(d, *d.Elements[2]);
     EXPECT_EQ(bounds, (PixelRect{5 - 4, 75 - 1, 65 + 4, 83 + 1}));
 }
 
@@ -196,6 +199,153 @@ TEST_F(LabelDocumentTest, SelectingAndDragging)
     EXPECT_EQ(box(0), (std::array<int, 4>{60, 70, 70, 60}));
     EXPECT_EQ(box(1), (std::array<int, 4>{55, 45, 65, 35}));
     EXPECT_FALSE(doc.DeleteSelected());
+}
+
+// Dragging keeps an element on the surface: its box stops at the top and
+// left edges, its anchor at the right and bottom ones.
+TEST_F(LabelDocumentTest, DraggingStopsAtTheSurfaceEdges)
+{
+    click(Tool::Line, 50, 50); // 50..60 x 40..50 on the 76 x 151 surface
+    drag(55, 45, -100, -100);
+    EXPECT_EQ(box(0), (std::array<int, 4>{0, 10, 10, 0}));
+    drag(5, 5, 500, 500);
+    EXPECT_EQ(box(0), (std::array<int, 4>{76, 151, 86, 141}));
+    EXPECT_EQ(doc.EditorValuesOf(element(0)).x, 76);
+
+    // A text's box reaches above its anchor by the caption's height.
+    click(Tool::Text, 20, 80);
+    drag(21, 79, 21, -50);
+    EXPECT_EQ(element(1).Y1, 0);
+    EXPECT_EQ(element(1).Y, 13);
+}
+
+// The corner squares of a line resize it; the top ones of a barcode set the
+// height of its bars; those of a text or a field only mark the selection.
+TEST_F(LabelDocumentTest, CornerHandlesResizeWhatHasASize)
+{
+    using Corner = LabelDocument::Corner;
+    struct Case {
+        const char* what;
+        Tool tool;
+        QPoint press; // on a handle of the element placed at (50, 100)
+        QPoint to;
+        Corner corner;
+        std::array<int, 4> box;
+    };
+    // The line is 50..60 x 90..100; the barcode's caption is 13 high and its
+    // bars 40, 50..80 x 47..87.
+    const Case cases[] = {
+        {"line, top left", Tool::Line, {48, 88}, {40, 80}, Corner::TopLeft, {42, 100, 60, 82}},
+        {"line, top right", Tool::Line, {61, 88}, {71, 83}, Corner::TopRight, {50, 100, 70, 85}},
+        {"line, bottom left", Tool::Line, {48, 101}, {43, 106}, Corner::BottomLeft, {45, 105, 60, 90}},
+        {"line, bottom right", Tool::Line, {62, 102}, {72, 102}, Corner::BottomRight, {50, 100, 70, 90}},
+        {"line, no shorter than a pixel", Tool::Line, {61, 101}, {0, 0}, Corner::BottomRight, {50, 91, 51, 90}},
+        {"line, not past the edge", Tool::Line, {61, 101}, {500, 101}, Corner::BottomRight, {50, 100, 76, 90}},
+        {"barcode, taller bars", Tool::Barcode, {81, 45}, {81, 25}, Corner::TopRight, {50, 100, 80, 27}},
+        {"barcode, no taller than the surface", Tool::Barcode, {48, 45}, {48, -30}, Corner::TopLeft, {50, 100, 80, 0}},
+        {"barcode, bars of a pixel at least", Tool::Barcode, {81, 45}, {81, 200}, Corner::TopRight, {50, 100, 80, 86}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc.Reset(LabelDesign());
+        click(c.tool, 50, 100);
+        EXPECT_EQ(doc.ResizeHandleAt(c.press.x(), c.press.y()), c.corner);
+        const std::string before = doc.LabelText();
+        EXPECT_EQ(doc.MousePress(Tool::Select, c.press.x(), c.press.y(), placement), Press::Caught);
+        EXPECT_TRUE(doc.resizing());
+        doc.MouseDrag((c.press.x() + c.to.x()) / 2, (c.press.y() + c.to.y()) / 2);
+        doc.MouseDrag(c.to.x(), c.to.y());
+        doc.MouseRelease();
+        EXPECT_EQ(box(0), c.box);
+        EXPECT_EQ(doc.selectedIndex(), 0);
+        // The number boxes follow; the whole resize is one step.
+        const LabelDocument::EditorValues v = doc.EditorValuesOf(element(0));
+        EXPECT_EQ(v.x1, c.box[2] - c.box[0]);
+        EXPECT_EQ(v.y1, c.tool == Tool::Barcode ? c.box[1] - 13 - c.box[3] : c.box[1] - c.box[3]);
+        EXPECT_EQ(doc.undoStack().count(), 2);
+        EXPECT_EQ(doc.undoStack().undoText(), "Resize");
+        doc.undoStack().undo();
+        EXPECT_EQ(doc.LabelText(), before);
+    }
+
+    // A barcode's lower squares and every square of a text are marks: a
+    // press there is a press beside the element.
+    doc.Reset(LabelDesign());
+    click(Tool::Barcode, 50, 100);
+    EXPECT_EQ(doc.ResizeHandleAt(48, 101), Corner::None);
+    EXPECT_EQ(doc.MousePress(Tool::Select, 48, 102, placement), Press::Missed);
+    doc.MouseRelease();
+    click(Tool::Text, 10, 30);
+    for (QPoint p : {QPoint{8, 16}, QPoint{47, 16}, QPoint{8, 31}, QPoint{47, 31}})
+        EXPECT_EQ(doc.ResizeHandleAt(p.x(), p.y()), Corner::None);
+    // Nothing selected, nothing to resize.
+    click(Tool::Select, 70, 150);
+    EXPECT_EQ(doc.ResizeHandleAt(48, 45), Corner::None);
+}
+
+// The surface draws a barcode with the bars the printer makes of its value:
+// the preview's encoding, one printer unit a module.
+TEST_F(LabelDocumentTest, BarcodesAreDrawnAtTheirPrintedWidth)
+{
+    const auto barsOf = [&](int x0) {
+        DisplayList list;
+        doc.surface().Build(doc.design(), list);
+        std::vector<PixelRect> bars;
+        for (const Primitive& p : list.Primitives())
+            if (p.kind == Primitive::Kind::Rect && p.filled && p.rect.left >= x0 && p.rect.Height() > 20)
+                bars.push_back(p.rect);
+        return std::make_pair(bars, list);
+    };
+    click(Tool::Barcode, 5, 100); // str01, caption 13 high, X1 = 35
+    const int captionRight = element(0).X1;
+
+    struct Case {
+        const char* what;
+        const char* barcodeType;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"13 characters of Code 39 run far past the 20 mm label", "CODE39", "QVT-420000001"},
+        {"Interleaved 2 of 5", "ITF25", "12345678"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vars[kFirstString].initialValue = c.value;
+        doc.SetLabelProperties(doc.design().LabelType, doc.design().Direction, c.barcodeType);
+        const std::optional<BarcodeBars> expected = EncodeBarcode(c.barcodeType[0] == 'I' ? 'd' : 'a', c.value);
+        ASSERT_TRUE(expected);
+        const auto [bars, list] = barsOf(5);
+        ASSERT_EQ(bars.size(), expected->bars.size());
+        for (size_t i = 0; i < bars.size(); ++i) {
+            EXPECT_EQ(bars[i].left, 5 + expected->bars[i].start);
+            EXPECT_EQ(bars[i].Width(), expected->bars[i].width);
+            EXPECT_EQ(bars[i].top, 47);
+            EXPECT_EQ(bars[i].bottom, 100 - 13);
+        }
+        EXPECT_EQ(doc.surface().PrintedBarsWidth(doc.design(), element(0)), expected->modules);
+        // Caught anywhere on its bars, and its handles sit at their end.
+        const int right = 5 + expected->modules;
+        EXPECT_GT(right, captionRight);
+        EXPECT_EQ(click(Tool::Select, right - 1, 60), Press::Caught);
+        EXPECT_EQ(doc.ResizeHandleAt(right + 1, 45), LabelDocument::Corner::TopRight);
+    }
+
+    // Without a value there are no bars to know: a hatch as wide as the
+    // caption. A value the symbology cannot encode is flagged.
+    vars[kFirstString].initialValue.clear();
+    EXPECT_EQ(doc.surface().PrintedBarsWidth(doc.design(), element(0)), std::nullopt);
+    const std::vector<PixelRect> hatch = barsOf(5).first;
+    EXPECT_EQ(hatch.size(), size_t((captionRight - 5 + kHatchSpacing - 1) / kHatchSpacing));
+    EXPECT_LE(hatch.back().right, captionRight);
+    vars[kFirstString].initialValue = "ABC"; // letters in an Interleaved 2 of 5
+    const DisplayList flagged = barsOf(5).second;
+    EXPECT_TRUE(std::any_of(flagged.Primitives().begin(), flagged.Primitives().end(), [](const Primitive& p) {
+        return p.kind == Primitive::Kind::Rect && !p.filled && p.pen.style == PenStyle::Dotted;
+    }));
+
+    // Whoever knows more (the window knows the input lengths) may say what to draw.
+    doc.SetBarcodeSample([](std::string_view variable) { return variable == "str01" ? "0123456789" : ""; });
+    EXPECT_EQ(doc.surface().PrintedBarsWidth(doc.design(), element(0)), EncodeBarcode('d', "0123456789")->modules);
 }
 
 TEST_F(LabelDocumentTest, LineEditorsMoveOrResize)

@@ -80,6 +80,27 @@ TEST(LabelPreviewCommand, WritesThePrintersPictureAtItsResolution)
     EXPECT_NE(readFile(svg).find("<svg"), std::string::npos);
 }
 
+// The sample's own label, as it comes: its item code fits on the label and a
+// reader reads it back from the preview.
+TEST(LabelPreviewCommand, TheSampleLabelReadsBack)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable("zbarimg").isEmpty()) << "scripts/setup installs zbar-tools";
+    TempDir dir;
+    ProjectState project;
+    SilentMessages messages;
+    ASSERT_EQ(LoadProjectFile(sourcePath("examples/stockcount.zmk"), project, messages), LoadResult::Opened);
+    const std::string itemCode = project.variables[kFirstString].initialValue;
+    EXPECT_EQ(itemCode.size(), 13u) << "as long as the item code the sample's Input reads";
+    for (const char* dpi : {"100", "203"}) {
+        SCOPED_TRACE(dpi);
+        const std::string png = dir.path(std::string("sample-") + dpi + ".png");
+        const QvtRun run =
+            runQvt({"label", q(sourcePath("examples/stockcount.zmk")), "--preview", q(png), "--dpi", dpi});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(readBarcode(png), itemCode);
+    }
+}
+
 TEST(LabelPreviewCommand, RefusesWhatItCannotDraw)
 {
     TempDir dir;

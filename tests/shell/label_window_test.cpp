@@ -4,11 +4,16 @@
 #include "label/label_compiler.h"
 #include "label/label_design_file.h"
 #include "label/label_text.h"
+#include "clipped_captions.h"
+#include "label/label_preview.h"
+#include "project/project_file.h"
 #include "scripted_messages.h"
 #include "test_files.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QToolBar>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -477,15 +482,26 @@ TEST_F(LabelWindowTest, UnsavedChangesAreAskedAbout)
 
 TEST_F(LabelWindowTest, TextsKeepLineBreaksAndEveryByte)
 {
+    // A line break cannot be typed or pasted into a text: it prints on one
+    // line, so each break becomes a space.
     open("");
     click(window->aYazi, 10, 40);
     window->eYazi->setFocus();
-    window->eYazi->setText("A\r\nB");
+    window->eYazi->selectAll();
+    QGuiApplication::clipboard()->setText("Line 1\r\nLine 2\nLine 3");
+    QTest::keyClick(window->eYazi, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(window->eYazi->text(), "Line 1 Line 2 Line 3");
+    EXPECT_EQ(lettered(element(0))->Text, "Line 1 Line 2 Line 3");
+
+    // One that comes with a label text (from a design file) is kept byte for
+    // byte, through the window and back.
+    LabelDesign broken;
+    addElement(broken, ElementKind::Text, 10, 40, 40, 30, "A\r\nB", 3);
+    open(BuildLabelText(broken, project.variables));
+    click(window->aSec, 11, 39);
     window->aSakla->trigger();
     EXPECT_EQ(project.labelText.find_first_of("\r\n"), std::string::npos);
     EXPECT_EQ(lettered(element(0))->Text, "A\r\nB");
-
-    // Reopened, the text comes back with its line break.
     open(project.labelText);
     EXPECT_EQ(lettered(element(0))->Text, "A\r\nB");
 
@@ -565,4 +581,135 @@ TEST_F(LabelWindowTest, PreviewFollowsEachEdit)
     text = printed();
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text.rotation, 0);
+}
+
+// Ctrl+Z and Ctrl+Y take back and do again the steps of the drawing wherever
+// the focus is: a text box's own undo would fork the history.
+TEST_F(LabelWindowTest, OneUndoHistoryWhereverTheFocusIs)
+{
+    open("");
+    click(window->aYazi, 10, 60); // "Talvek"
+    window->eYazi->setFocus();
+    window->eYazi->selectAll();
+    QTest::keyClicks(window->eYazi, "AB");
+    ASSERT_EQ(lettered(element(0))->Text, "AB");
+    EXPECT_EQ(window->aUndo->text(), "Undo");
+    EXPECT_EQ(window->aUndo->toolTip(), "Undo Edit Text (Ctrl+Z)");
+
+    QTest::keyClick(window->eYazi, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(lettered(element(0))->Text, "Talvek");
+    EXPECT_EQ(window->eYazi->text(), "Talvek");
+    EXPECT_EQ(window->aRedo->toolTip(), "Redo Edit Text (Ctrl+Y)");
+    QTest::keyClick(window->eYazi, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(lettered(element(0))->Text, "AB");
+    EXPECT_EQ(window->eYazi->text(), "AB");
+
+    // The same in a number box, and from the surface after it.
+    window->eX->setFocus();
+    window->eX->selectAll();
+    QTest::keyClicks(window->eX, "25");
+    ASSERT_EQ(element(0).X, 25);
+    QTest::keyClick(window->eX, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(element(0).X, 10);
+    EXPECT_EQ(window->eX->value(), 10);
+    key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(element(0).X, 25);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(lettered(element(0))->Text, "Talvek");
+    EXPECT_EQ(window->document().undoStack().index(), 1);
+}
+
+// A line's corner squares drag its length and height, a barcode's top ones
+// the height of its bars; the number boxes follow and Ctrl+Z takes a resize
+// back whole.
+TEST_F(LabelWindowTest, CornerSquaresResize)
+{
+    open("");
+    click(window->aYatay, 30, 50); // 30..40 x 40..50
+    window->surface()->setFocus();
+    mouse(QEvent::MouseMove, {41, 51}, Qt::NoButton);
+    EXPECT_EQ(window->surface()->cursor().shape(), Qt::SizeFDiagCursor);
+    drag({41, 51}, {61, 54});
+    EXPECT_EQ(box(0), (std::array<int, 4>{30, 53, 60, 40}));
+    EXPECT_EQ(window->eX1->value(), 30);
+    EXPECT_EQ(window->eY1->value(), 13);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(box(0), (std::array<int, 4>{30, 50, 40, 40}));
+    EXPECT_EQ(window->eX1->value(), 10);
+
+    click(window->aBarkod, 10, 140);
+    const int before = window->eY1->value();
+    const int top = element(1).Y1;
+    mouse(QEvent::MouseMove, {element(1).X1 + 1, top - 1}, Qt::NoButton);
+    EXPECT_EQ(window->surface()->cursor().shape(), Qt::SizeVerCursor);
+    drag({element(1).X1 + 1, top - 1}, {element(1).X1 + 1, top - 21});
+    EXPECT_EQ(window->eY1->value(), before + 20);
+    EXPECT_EQ(element(1).Y1, top - 20);
+}
+
+// The surface draws a barcode as wide as it prints: for the variable's
+// initial value, or else for a value as long as the machine's input.
+TEST_F(LabelWindowTest, BarcodesHaveTheirPrintedWidth)
+{
+    ASSERT_EQ(LoadProjectFile(sourcePath("examples/stockcount.zmk"), project, messages), LoadResult::Opened);
+    project.defaultFolder = dir.path("labels");
+    const auto barsEnd = [&] {
+        int right = 0;
+        for (const Primitive& p : window->surfacePicture().Primitives())
+            if (p.kind == Primitive::Kind::Rect && p.filled && p.rect.Height() > 10)
+                right = std::max(right, p.rect.right);
+        return right;
+    };
+    const char symbology = project.labelText.find("CODE39") != std::string::npos ? 'a' : 'd';
+    const std::string initial = project.variables[kFirstString].initialValue;
+    ASSERT_FALSE(initial.empty());
+    const auto barcodeX = [&] {
+        for (const auto& e : design().Elements)
+            if (e->kind() == ElementKind::Barcode)
+                return e->X;
+        ADD_FAILURE() << "the sample's label has no barcode";
+        return 0;
+    };
+    open(project.labelText);
+    EXPECT_EQ(barsEnd(), barcodeX() + EncodeBarcode(symbology, initial)->modules);
+
+    // The item code is read as 13 characters.
+    project.variables[kFirstString].initialValue.clear();
+    open(project.labelText);
+    EXPECT_EQ(barsEnd(), barcodeX() + EncodeBarcode(symbology, "1234567890123")->modules);
+}
+
+// At its default size the window shows every caption whole and every tool
+// on its bar, each tool with a picture of its own, whatever Undo would undo.
+TEST_F(LabelWindowTest, CaptionsFitAndEveryToolHasItsPicture)
+{
+    open("");
+    EXPECT_EQ(window->size(), QSize(750, 560));
+    click(window->aBarkod, 10, 140);
+    window->eEtiketTipi->setCurrentText("Et100x125");
+    EXPECT_EQ(window->aUndo->text(), "Undo");
+    for (QAction* tool : {window->aSec, window->aYatay, window->aYazi}) {
+        SCOPED_TRACE(tool->text().toStdString());
+        if (tool != window->aSec)
+            click(tool, 20, 40);
+        QApplication::processEvents();
+        const std::vector<std::string> clipped = ClippedCaptions(window.get());
+        EXPECT_TRUE(clipped.empty()) << ::testing::PrintToString(clipped);
+    }
+
+    const QToolBar* bar = window->findChild<QToolBar*>("ToolBar");
+    ASSERT_NE(bar, nullptr);
+    std::vector<std::pair<QString, QImage>> pictures;
+    for (QAction* action : bar->actions()) {
+        if (action->isSeparator())
+            continue;
+        SCOPED_TRACE(action->text().toStdString());
+        ASSERT_FALSE(action->icon().isNull());
+        const QImage picture = action->icon().pixmap(24, 24).toImage();
+        for (const auto& [other, seen] : pictures)
+            EXPECT_TRUE(picture != seen) << "the same picture as " << other.toStdString();
+        pictures.emplace_back(action->text(), picture);
+    }
+    EXPECT_EQ(pictures.size(), 14u);
 }

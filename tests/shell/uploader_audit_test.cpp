@@ -106,7 +106,8 @@ TEST_F(UploaderAuditTest, AMissingImageIsReportedAndTheTerminalStillReset)
     ASSERT_EQ(messages.errors().size(), 1u) << messages.transcript();
     EXPECT_NE(messages.errors()[0].find(dir.path("p.ITF")), std::string::npos) << messages.errors()[0];
     EXPECT_EQ(commandsOf(*simulator), (std::vector<std::uint8_t>{0x09, 0x06}));
-    EXPECT_EQ(window->lblprocess->text().toStdString(), "Upload Completed");
+    EXPECT_EQ(window->lblprocess->text().toStdString(),
+              "Upload failed: the image file could not be read. Nothing was erased; the terminal keeps its program.");
     EXPECT_TRUE(window->btnITload->isEnabled());
     EXPECT_TRUE(released());
 }

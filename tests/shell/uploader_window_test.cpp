@@ -4,16 +4,21 @@
 #include "upload/pty_simulator.h"
 #include "upload/serial_port.h"
 
+#include "clipped_captions.h"
 #include "modal_driver.h"
 #include "scripted_messages.h"
 #include "test_files.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -81,10 +86,16 @@ TEST(UploaderCore, ChoicesAreRememberedAndBadOnesIgnored)
 
 TEST(UploaderCore, RefusalsAndCounters)
 {
-    EXPECT_EQ(UploadRefusal(false, "115200"), "No serial port found.");
+    EXPECT_EQ(UploadRefusal("", false, false, "115200"), "No serial port found.");
+    EXPECT_EQ(UploadRefusal("", false, true, "115200"), std::string(kChooseAPort));
     for (const char* speed : {"", "12345", "115200 ", "fast"})
-        EXPECT_EQ(UploadRefusal(true, speed), std::string(kChooseASpeed)) << speed;
-    EXPECT_EQ(UploadRefusal(true, "9600"), "");
+        EXPECT_EQ(UploadRefusal("ttyS0", true, true, speed), std::string(kChooseASpeed)) << speed;
+    EXPECT_EQ(UploadRefusal("ttyS0", true, true, "9600"), "");
+    // A typed device must be there; a listed port is the system's word.
+    EXPECT_EQ(UploadRefusal("/dev/null", false, false, "9600"), "");
+    EXPECT_EQ(UploadRefusal("null", false, false, "9600"), "");
+    EXPECT_EQ(UploadRefusal("/dev/no-such-tty", false, true, "9600"), "There is no serial port /dev/no-such-tty.");
+    EXPECT_EQ(UploadRefusal("no-such-tty", false, true, "9600"), "There is no serial port /dev/no-such-tty.");
 
     // 130 bytes are three blocks; the count never passes the image's size.
     SentBytesCounter counter(130);
@@ -99,6 +110,11 @@ TEST(UploaderCore, RefusalsAndCounters)
     counter.status("QVT is resetting");
     counter.progress(0);
     EXPECT_EQ(counter.sent(), 130u);
+    // At the end the count is what the terminal accepted.
+    UploadOutcome outcome;
+    outcome.blocksAccepted = 1;
+    counter.finished(outcome);
+    EXPECT_EQ(counter.sent(), 64u);
 
     EXPECT_EQ(FormatElapsed(0), "0:00.0");
     EXPECT_EQ(FormatElapsed(9950), "0:09.9");
@@ -175,6 +191,7 @@ TEST_F(UploaderTest, StartsWithSortedPortsTheFastestSpeedAndAddressOne)
     EXPECT_EQ(window->cxGroupBox1->title(), "Com Port  Settings");
     EXPECT_EQ(window->cxGroupBox3->title(), "QVT Address");
     EXPECT_EQ(window->cxGroupBox2->title(), "Process");
+    EXPECT_TRUE(ClippedCaptions(window.get()).empty()) << ::testing::PrintToString(ClippedCaptions(window.get()));
 }
 
 TEST_F(UploaderTest, TheImageIsNamedAfterTheCompiledFile)
@@ -236,10 +253,57 @@ TEST_F(UploaderTest, NoPortOrATypedSpeedIsRefusedBeforeAnythingOpens)
         window->btnITloadClick();
         EXPECT_FALSE(window->uploading()) << typed;
         EXPECT_EQ(window->lblprocess->text().toStdString(), std::string(kChooseASpeed)) << typed;
+        QApplication::processEvents();
+        EXPECT_TRUE(ClippedCaptions(window.get()).empty()) << ::testing::PrintToString(ClippedCaptions(window.get()));
     }
     EXPECT_TRUE(messages.shown.empty()) << messages.transcript();
     EXPECT_TRUE(commandsOf(*simulator).empty());
     EXPECT_TRUE(released(device()));
+}
+
+// The port box takes a device the system does not list as a serial port:
+// the simulator's pseudo-terminal, or a link to it as /dev/serial/by-id has.
+// It is remembered; one that is not there is refused before anything opens.
+TEST_F(UploaderTest, ATypedDevicePathIsUsedAndRemembered)
+{
+    ASSERT_NO_FATAL_FAILURE(startSimulator());
+    const std::string image = imageBytes(640);
+    writeFile(dir.path("p.ITF"), image);
+    const std::string link = dir.path("usb-QVT_terminal-if00-port0");
+    ASSERT_TRUE(QFile::link(QString::fromStdString(device()), QString::fromStdString(link)));
+
+    for (const std::string& typed : {device(), link}) {
+        SCOPED_TRACE(typed);
+        auto window = open({{"ttyS0", "/dev/ttyS0", ""}}, dir.path("p.zmk"));
+        window->chkFast->setChecked(true);
+        EXPECT_TRUE(window->cmbCOM->isEditable());
+        window->cmbCOM->lineEdit()->selectAll();
+        QTest::keyClicks(window->cmbCOM->lineEdit(), QString::fromStdString(typed));
+        window->btnITload->click();
+        ASSERT_TRUE(waitForEnd(*window));
+        EXPECT_EQ(window->lblprocess->text(), "Upload Completed");
+        EXPECT_TRUE(messages.shown.empty()) << messages.transcript();
+        const Bytes received = simulator->withTerminal([](SimulatedTerminal& t) { return t.receivedImage(); });
+        EXPECT_EQ(std::string(received.begin(), received.end()), image);
+
+        auto again = open({{"ttyS0", "/dev/ttyS0", ""}}, dir.path("p.zmk"));
+        EXPECT_EQ(again->cmbCOM->currentText().toStdString(), typed);
+    }
+
+    // With nothing listed the box still takes a typed device.
+    auto window = open({}, dir.path("p.zmk"));
+    EXPECT_EQ(window->cmbCOM->currentText().toStdString(), link);
+    EXPECT_TRUE(window->btnITload->isEnabled());
+    const std::size_t before = commandsOf(*simulator).size();
+    const std::string missing = dir.path("ttyUSB3");
+    window->cmbCOM->setEditText(QString::fromStdString(missing));
+    window->btnITload->click();
+    EXPECT_FALSE(window->uploading());
+    EXPECT_EQ(window->lblprocess->text().toStdString(), "There is no serial port " + missing + ".");
+    EXPECT_EQ(commandsOf(*simulator).size(), before);
+    EXPECT_TRUE(messages.shown.empty()) << messages.transcript();
+    window->cmbCOM->setEditText({});
+    EXPECT_FALSE(window->btnITload->isEnabled());
 }
 
 TEST_F(UploaderTest, APortHeldByAnotherProgramIsNamedAndTheWindowStaysUsable)
@@ -322,13 +386,20 @@ TEST_F(UploaderTest, UploadsByteForByteThenCancelsHalfWayInTheSameOpening)
     window->btnCancel->click();
     EXPECT_FALSE(window->btnCancel->isEnabled());
     ASSERT_TRUE(waitForEnd(*window));
-    EXPECT_EQ(window->lblprocess->text(), "Upload cancelled.");
     EXPECT_TRUE(messages.shown.empty()) << messages.transcript();
     const auto all = commandsOf(*simulator);
     const std::vector<std::uint8_t> second(all.begin() + std::ptrdiff_t(before), all.end());
     const auto blocks = std::count(second.begin(), second.end(), 0x7B);
     EXPECT_GE(blocks, 120);
     EXPECT_LT(blocks, 250);
+    // The end says where it stopped; bar and count show what was written.
+    EXPECT_EQ(window->lblprocess->text().toStdString(),
+              "Upload cancelled at block " + std::to_string(blocks + 1)
+                  + " of 250: the terminal's program was erased and is incomplete. Upload again.");
+    EXPECT_EQ(window->PrgBarProcess->value(), int(blocks * 100 / 250));
+    EXPECT_TRUE(window->lblSent->text().endsWith(QLocale(QLocale::English).toString(qlonglong(blocks * 64))
+                                                 + " of 16,000 bytes"))
+        << window->lblSent->text().toStdString();
     ASSERT_GE(second.size(), 2u);
     EXPECT_EQ(second[second.size() - 2], 0x09);
     EXPECT_EQ(second.back(), 0x06);
@@ -358,26 +429,32 @@ TEST_F(UploaderTest, EscDuringAnUploadClosesOnceItHasEnded)
     EXPECT_FALSE(idle->isVisible());
 }
 
-// A terminal that goes quiet, one that refuses a block and a line unplugged
-// in the middle all end with the flash message; the port is let go and the
-// window takes the next upload.
+// A terminal that never answers, one that goes quiet half-way, one that
+// refuses a block and a line unplugged in the middle all end with the flash
+// message and then say at which block the upload failed, with the bar and the
+// count at what was written; the port is let go and the window takes the
+// next upload.
 TEST_F(UploaderTest, FailuresOnTheLineEndCleanly)
 {
     struct Case {
         const char* what;
         bool silent;
+        std::size_t silentFromBlock;
         std::size_t rejectBlock;
         bool unplug;
+        std::size_t failedBlock; // 0: wherever the line was unplugged
     };
     const Case cases[] = {
-        {"terminal stops answering", true, 0, false},
-        {"a block is refused", false, 3, false},
-        {"the line is unplugged", false, 0, true},
+        {"terminal never answers", true, 0, 0, false, 1},
+        {"terminal stops answering", false, 3, 0, false, 3},
+        {"a block is refused", false, 0, 3, false, 3},
+        {"the line is unplugged", false, 0, 0, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PtyTerminalSimulator::Options options;
         options.terminal.silent = c.silent;
+        options.terminal.silentFromBlock = c.silentFromBlock;
         options.terminal.rejectBlock = c.rejectBlock;
         options.replyDelayMs = 2;
         ASSERT_NO_FATAL_FAILURE(startSimulator(options));
@@ -391,7 +468,14 @@ TEST_F(UploaderTest, FailuresOnTheLineEndCleanly)
         ASSERT_TRUE(waitForEnd(*window)) << "the upload did not end";
         QTest::qWait(10);
         EXPECT_EQ(messages.errors(), std::vector<std::string>{"Could not write to Flash."}) << messages.transcript();
-        EXPECT_EQ(window->lblprocess->text(), "Upload Completed");
+        const std::string status = window->lblprocess->text().toStdString();
+        const std::size_t failed = c.failedBlock != 0 ? c.failedBlock : window->bytesSent() / 64 + 1;
+        EXPECT_EQ(status, "Upload failed at block " + std::to_string(failed)
+                              + " of 200: the terminal's program was erased and is incomplete. Upload again.");
+        EXPECT_EQ(window->PrgBarProcess->value(), int((failed - 1) * 100 / 200));
+        EXPECT_EQ(window->bytesSent(), (failed - 1) * 64);
+        QApplication::processEvents();
+        EXPECT_TRUE(ClippedCaptions(window.get()).empty()) << ::testing::PrintToString(ClippedCaptions(window.get()));
         EXPECT_TRUE(window->btnITload->isEnabled());
         if (!c.unplug) {
             EXPECT_TRUE(released(device()));

@@ -256,8 +256,8 @@ INSTANTIATE_TEST_SUITE_P(Pty, PtyUpload,
                                            UploadCase{"FastLargestImage", true, 122880}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Faulty terminals: one message, no further blocks, still "Upload Completed",
-// the port closed.
+// Faulty terminals: one message, no further blocks, still "Upload Completed"
+// and then where the upload failed, the port closed.
 struct PtyFaultCase {
     const char* name;
     SimulatedTerminal::Options terminal;
@@ -280,8 +280,11 @@ TEST_P(PtyFault, EndsCleanly)
         EXPECT_EQ(run.result.outcome.result, UploadOutcome::Result::BlockRejected);
         EXPECT_EQ(run.result.outcome.blocksAccepted, GetParam().blocksAccepted);
         EXPECT_EQ(run.messages.errors(), std::vector<std::string>{"Could not write to Flash."});
-        ASSERT_FALSE(run.statuses.empty());
-        EXPECT_EQ(run.statuses.back(), "Upload Completed");
+        ASSERT_GE(run.statuses.size(), 2u);
+        EXPECT_EQ(run.statuses[run.statuses.size() - 2], "Upload Completed");
+        EXPECT_EQ(run.statuses.back(),
+                  "Upload failed at block " + std::to_string(GetParam().blocksAccepted + 1)
+                      + " of 6: the terminal's program was erased and is incomplete. Upload again.");
         EXPECT_FALSE(run.portOpenAfter);
         simulator->withTerminal([&](SimulatedTerminal& t) {
             EXPECT_EQ(t.writesSinceErase(), GetParam().writesSeen);
@@ -295,7 +298,8 @@ TEST_P(PtyFault, EndsCleanly)
 INSTANTIATE_TEST_SUITE_P(Pty, PtyFault,
                          ::testing::Values(PtyFaultCase{"Silent", {.silent = true}, 0, 1},
                                            PtyFaultCase{"BadCrc", {.badCrc = true}, 0, 1},
-                                           PtyFaultCase{"RejectsBlock3", {.rejectBlock = 3}, 2, 3}),
+                                           PtyFaultCase{"RejectsBlock3", {.rejectBlock = 3}, 2, 3},
+                                           PtyFaultCase{"FallsSilentAtBlock3", {.silentFromBlock = 3}, 2, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PtyFixture, APortThatDoesNotOpenShowsTheMessageAndSendsNothing)

@@ -66,16 +66,25 @@ TEST_F(Cli, UploadsToTheSimulatorAndExitsWithZero)
     EXPECT_EQ(got, image + std::string(704 - 700, '\0'));
 }
 
-TEST_F(Cli, ExitsWithOneWhenABlockIsRejected)
+// A terminal that refuses a block or stops answering: the window's last
+// status line, then the summary; exit code 1.
+TEST_F(Cli, ExitsWithOneAndSaysWhereWhenABlockIsNotWritten)
 {
     qvt::test::writeFile(dir_.path("a.ITF"), imageBytes(700));
-    const std::string device = startSimulator({"--reject-block", "4"});
-    const QvtRun run = upload({QString::fromStdString(dir_.path("a.ITF")), "--port", QString::fromStdString(device),
-                            "--fast"});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("Could not write to Flash."), std::string::npos) << run.err;
-    EXPECT_NE(run.out.find("Upload Completed"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("3 of 11 blocks accepted"), std::string::npos) << run.out;
+    for (const char* fault : {"--reject-block", "--silent-from-block"}) {
+        SCOPED_TRACE(fault);
+        const std::string device = startSimulator({fault, "4"});
+        const QvtRun run =
+            upload({QString::fromStdString(dir_.path("a.ITF")), "--port", QString::fromStdString(device), "--fast"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find("Could not write to Flash."), std::string::npos) << run.err;
+        EXPECT_NE(run.out.find("Upload Completed\nUpload failed at block 4 of 11: the terminal's program was erased "
+                               "and is incomplete. Upload again.\n"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find("3 of 11 blocks accepted"), std::string::npos) << run.out;
+        TearDown();
+    }
 }
 
 TEST_F(Cli, RefusesBadArgumentsAndMissingPorts)

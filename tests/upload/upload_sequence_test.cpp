@@ -143,6 +143,17 @@ INSTANTIATE_TEST_SUITE_P(UploadImage, ImageSize,
                                            SizeCase{12270, 233, 192}, SizeCase{122880, 1098, 1920}),
                          [](const auto& info) { return "Bytes" + std::to_string(info.param.size); });
 
+// After "Upload Completed", an upload that did not complete says what it left
+// on the terminal, and the progress goes back to the blocks really written.
+void expectEndsWith(const Upload& up, const std::string& summary, double progress)
+{
+    ASSERT_GE(up.statuses.size(), 2u);
+    EXPECT_EQ(up.statuses[up.statuses.size() - 2], "Upload Completed");
+    EXPECT_EQ(up.statuses.back(), summary);
+    ASSERT_FALSE(up.progress.empty());
+    EXPECT_DOUBLE_EQ(up.progress.back(), progress);
+}
+
 TEST(UploadImage, RejectedBlockShowsOneMessageAndSendsNoFurtherBlock)
 {
     Upload up({.address = 1, .silent = false, .badCrc = false, .rejectBlock = 2});
@@ -152,8 +163,27 @@ TEST(UploadImage, RejectedBlockShowsOneMessageAndSendsNoFurtherBlock)
     EXPECT_EQ(outcome.rejectCode, 1);
     EXPECT_EQ(up.messages.errors(), std::vector<std::string>{"Could not write to Flash."});
     EXPECT_EQ(commandsOf(up.sim.terminal), (std::vector<std::uint8_t>{0x8B, 0x7B, 0x7B, 0x09, 0x06}));
-    ASSERT_FALSE(up.statuses.empty());
-    EXPECT_EQ(up.statuses.back(), "Upload Completed");
+    expectEndsWith(up,
+                   "Upload failed at block 2 of 5: the terminal's program was erased and is incomplete. "
+                   "Upload again.",
+                   20.0);
+}
+
+// A terminal that falls silent half-way fails the block it did not answer;
+// its last answered block is the last one counted.
+TEST(UploadImage, ATerminalThatStopsAnsweringFailsAtTheBlockItDidNotAnswer)
+{
+    Upload up({.address = 1, .silentFromBlock = 3});
+    const UploadOutcome outcome = up.runBytes(imageBytes(13364));
+    EXPECT_EQ(outcome.result, UploadOutcome::Result::BlockRejected);
+    EXPECT_EQ(outcome.rejectCode, reply::NoReply);
+    EXPECT_EQ(outcome.blocksAccepted, 2u);
+    EXPECT_EQ(outcome.blockCount, 209u);
+    EXPECT_EQ(up.messages.errors(), std::vector<std::string>{"Could not write to Flash."});
+    expectEndsWith(up,
+                   "Upload failed at block 3 of 209: the terminal's program was erased and is incomplete. "
+                   "Upload again.",
+                   2.0 / 209.0 * 100.0);
 }
 
 // A terminal that never answers or answers garbage fails the first block and
@@ -176,8 +206,10 @@ TEST_P(FaultyTerminal, StopsBurningAtTheFirstBlock)
         EXPECT_EQ(outcome.blocksAccepted, 0u);
         EXPECT_EQ(up.messages.errors(), std::vector<std::string>{"Could not write to Flash."});
         EXPECT_EQ(commandsOf(up.sim.terminal), (std::vector<std::uint8_t>{0x8B, 0x7B, 0x09, 0x06}));
-        ASSERT_FALSE(up.statuses.empty());
-        EXPECT_EQ(up.statuses.back(), "Upload Completed");
+        expectEndsWith(up,
+                       "Upload failed at block 1 of 5: the terminal's program was erased and is incomplete. "
+                       "Upload again.",
+                       0.0);
         // Each exchange waited its full time: erase 60, block 84, reset and closing 120.
         EXPECT_EQ(up.sim.clock.now, 60 + 84 + 120 + 120);
     }
@@ -227,7 +259,14 @@ TEST(UploadImage, CancelStopsBeforeTheNextBlockAndStillResets)
         EXPECT_EQ(outcome.cancelled, c.blocksSent < 3);
         EXPECT_EQ(outcome.ok(), c.blocksSent == 3);
         EXPECT_TRUE(up.messages.shown.empty()) << up.messages.transcript();
-        EXPECT_EQ(up.statuses.back(), "Upload Completed");
+        if (c.blocksSent < 3) {
+            expectEndsWith(up,
+                           "Upload cancelled at block " + std::to_string(c.blocksSent + 1)
+                               + " of 3: the terminal's program was erased and is incomplete. Upload again.",
+                           double(c.blocksSent) / 3.0 * 100.0);
+        } else {
+            EXPECT_EQ(up.statuses.back(), "Upload Completed");
+        }
         // The reset pause is never cut short: the terminal needs it.
         EXPECT_EQ(std::count(up.pauseClock.sleeps.begin(), up.pauseClock.sleeps.end(), 30), 101);
         if (c.duringErasePause) {
@@ -264,7 +303,9 @@ TEST_P(BadImageFile, IsReportedAndTheTerminalStillResets)
     ASSERT_EQ(up.messages.errors().size(), 1u);
     EXPECT_EQ(up.messages.errors()[0].rfind(GetParam().messageStart, 0), 0u) << up.messages.errors()[0];
     EXPECT_EQ(commandsOf(up.sim.terminal), (std::vector<std::uint8_t>{0x09, 0x06}));
-    EXPECT_EQ(up.statuses, (std::vector<std::string>{"QVT is resetting", "Upload Completed"}));
+    EXPECT_EQ(up.statuses, (std::vector<std::string>{"QVT is resetting", "Upload Completed",
+                                                     "Upload failed: the image file could not be read. Nothing was "
+                                                     "erased; the terminal keeps its program."}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
