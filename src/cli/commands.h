@@ -19,8 +19,8 @@ extern const Command kSimulateCommand;  // qvt simulate
 extern const Command kRenderCommand;    // qvt render
 
 // The application a command needs beyond the front's QCoreApplication (render
-// paints: a QGuiApplication, offscreen unless a platform is chosen); null for
-// the others. Made before runTool, which then uses it.
+// paints and check measures with the painter's fonts: a QGuiApplication,
+// offscreen unless a platform is chosen); null for the others. Made before runTool, which then uses it.
 std::unique_ptr<QCoreApplication> ApplicationForCommand(int& argc, char** argv);
 
 } // namespace qvt::cli

@@ -69,26 +69,6 @@ std::optional<Format> FormatNamed(const QString& name)
     return std::nullopt;
 }
 
-// A JSON string of Windows-1254 bytes, as UTF-8.
-void AppendString(std::string& out, std::string_view bytes)
-{
-    out.push_back('"');
-    for (char c : fromCp1254(bytes).toStdString()) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out.push_back('\\');
-            out.push_back(c);
-        } else if (u < 0x20 || u == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-            out += escaped;
-        } else {
-            out.push_back(c);
-        }
-    }
-    out.push_back('"');
-}
-
 void AppendExits(std::string& out, const TBagListesi& exits, int count, const std::vector<std::int32_t>& targets,
                  std::size_t firstTarget)
 {
@@ -97,7 +77,7 @@ void AppendExits(std::string& out, const TBagListesi& exits, int count, const st
         const TBag& exit = exits[static_cast<std::size_t>(i)];
         const std::size_t slot = firstTarget + static_cast<std::size_t>(i);
         out += i == 0 ? "{\"label\": " : ", {\"label\": ";
-        AppendString(out, exit.label);
+        AppendJsonString(out, exit.label);
         out += ", \"first\": " + std::to_string(exit.first) + ", \"last\": " + std::to_string(exit.last)
                + ", \"target\": " + std::to_string(slot < targets.size() ? targets[slot] : 0) + '}';
     }
@@ -121,12 +101,12 @@ std::string PictureJson(const TitcItemsList& items, const VariableTable& variabl
         out += "{\"id\": " + std::to_string(item.id) + ", \"row\": " + std::to_string(item.row)
                + ", \"column\": " + std::to_string(item.column) + ", \"kind\": " + std::to_string(item.KindNumber())
                + ", \"title\": ";
-        AppendString(out, text.title);
+        AppendJsonString(out, text.title);
         out += ",\n   \"body\": [";
         for (std::size_t i = 0; i < text.body.size(); ++i) {
             if (i != 0)
                 out += ", ";
-            AppendString(out, text.body[i]);
+            AppendJsonString(out, text.body[i]);
         }
         out += "],\n   \"bottomExits\": ";
         AppendExits(out, item.bottomExits, item.bottomExitCount, targets, 0);
@@ -156,7 +136,7 @@ std::string PictureJson(const TitcItemsList& items, const VariableTable& variabl
     for (const std::string& message : router.Messages()) {
         out += first ? "" : ", ";
         first = false;
-        AppendString(out, message);
+        AppendJsonString(out, message);
     }
     out += "]}\n";
     return out;
@@ -320,10 +300,17 @@ std::unique_ptr<QCoreApplication> ApplicationForCommand(int& argc, char** argv)
 {
     if (argc < 2)
         return nullptr;
-    // `qvt label --preview` draws as well.
-    bool draws = std::string_view(argv[1]) == "render";
+    // `qvt label --preview` draws as well, and `qvt check` measures label
+    // texts with the preview's fonts unless it looks for errors alone.
+    const std::string_view command = argv[1];
+    bool draws = command == "render";
     for (int i = 2; i < argc && !draws; ++i)
-        draws = std::string_view(argv[1]) == "label" && std::string_view(argv[i]).starts_with("--preview");
+        draws = command == "label" && std::string_view(argv[i]).starts_with("--preview");
+    if (command == "check") {
+        draws = true;
+        for (int i = 2; i < argc; ++i)
+            draws = draws && std::string_view(argv[i]) != "--no-warnings";
+    }
     if (!draws)
         return nullptr;
     // Drawing needs no screen: without a chosen platform, draw offscreen.
