@@ -8,6 +8,7 @@
 #include "editor/connection_routing.h"
 #include "editor/machine_document.h"
 #include "editor/machine_picture.h"
+#include "editor/warning_markers.h"
 #include "project/project_file.h"
 
 #include <QFile>
@@ -88,7 +89,7 @@ void AppendExits(std::string& out, const TBagListesi& exits, int count, const st
 // ascending id order with their texts and exits, the routed lines in drawing
 // order and the routing's messages.
 std::string PictureJson(const TitcItemsList& items, const VariableTable& variables, int width, int height,
-                        const ConnectionRouter& router)
+                        const ConnectionRouter& router, const std::vector<WarningMarker>* markers)
 {
     std::string out = "{\"width\": " + std::to_string(width) + ", \"height\": " + std::to_string(height) + ",\n";
     out += " \"items\": [";
@@ -138,7 +139,26 @@ std::string PictureJson(const TitcItemsList& items, const VariableTable& variabl
         first = false;
         AppendJsonString(out, message);
     }
-    out += "]}\n";
+    out += ']';
+    if (markers) {
+        out += ",\n \"warnings\": [";
+        first = true;
+        for (const WarningMarker& m : *markers) {
+            out += first ? "\n  " : ",\n  ";
+            first = false;
+            out += "{\"item\": " + std::to_string(m.item) + ", \"severity\": ";
+            AppendJsonString(out, SeverityName(m.severity));
+            out += ", \"rect\": [" + std::to_string(m.rect.left) + ", " + std::to_string(m.rect.top) + ", "
+                   + std::to_string(m.rect.right) + ", " + std::to_string(m.rect.bottom) + "], \"texts\": [";
+            for (size_t i = 0; i < m.texts.size(); ++i) {
+                out += i ? ", " : "";
+                AppendJsonString(out, m.texts[i]);
+            }
+            out += "]}";
+        }
+        out += first ? "]" : "\n ]";
+    }
+    out += "}\n";
     return out;
 }
 
@@ -252,10 +272,17 @@ int runRender(const Invocation& invocation)
     const auto router = std::make_unique<ConnectionRouter>();
     router->Route(items, selection.itemId, selection.exit);
 
+    // The design window lays its markers over the picture after a Compile;
+    // drawn here on request only, so the picture alone stays as it was.
+    std::optional<std::vector<WarningMarker>> markers;
+    if (invocation.isSet("warnings"))
+        markers = WarningMarkers(items, *machine, FindProjectWarnings(project, metrics, &items, *machine));
+
     const int width = PictureWidth(project.gridColumns);
     const int height = PictureHeight(project.gridRows);
     if (*format == Format::Json) {
-        const std::string json = PictureJson(items, project.variables, width, height, *router);
+        const std::string json =
+            PictureJson(items, project.variables, width, height, *router, markers ? &*markers : nullptr);
         FileWriteFailure failure;
         if (!WriteFileAtomically(outPath, json, &failure)) {
             invocation.error("cannot write " + outPath + (failure.reason.empty() ? "" : ": " + failure.reason));
@@ -267,6 +294,8 @@ int runRender(const Invocation& invocation)
     DisplayList picture;
     BuildMachinePicture(picture, items, project.variables, project.gridColumns, project.gridRows, selection, metrics,
                         router->Lines());
+    if (markers)
+        DrawWarningMarkers(*markers, picture);
     for (const std::string& message : router->Messages())
         invocation.error(path + ": " + message);
     QString error;
@@ -331,10 +360,12 @@ const Command kRenderCommand{
     "The JSON form holds the picture's width and height; the items in ascending id order with id, row, column, "
     "kind, title, body lines and their bottom and right exits (label, first, last, target; target 0 when not "
     "connected); every routed line in drawing order with its highlight (0 other, 1 the selected item's, 2 the "
-    "selected connection) and its points; and the routing's messages.",
+    "selected connection) and its points; and the routing's messages. With --warnings it also lists the markers: "
+    "item, severity, rect (left, top, right, bottom) and the texts of the item's findings.",
     {{"PROJECT.zmk", "the project file"}},
     {{{"machine"}, "MACHINE", "online, offline, online-timer or offline-timer", {}, true},
      {{"select"}, "ID[:EXIT]", "select item ID, and its exit EXIT when given"},
+     {{"warnings"}, {}, "draw the markers of the items with warnings (as qvt check finds them) over the picture"},
      {{"format"}, "FORMAT", "png, svg or json (default: from the extension of OUT)"},
      {{"o", "output"}, "OUT", "write the picture here", {}, true}},
     "0 the picture written, 1 it could not be written, 2 the project or the machine could not be read, or bad "
