@@ -4,6 +4,9 @@
 #include "compiler/program_warnings.h"
 #include "core/display_list.h"
 #include "compile_fixture.h"
+#include "compiler/compile_driver.h"
+#include "core/headless_messages.h"
+#include "random_program.h"
 #include "label/label_design.h"
 #include "label/label_text.h"
 #include "project/project_file.h"
@@ -472,6 +475,28 @@ TEST(ProgramWarnings, TheSampleProjectHasNone)
     const std::vector<ProgramFinding> found = FindProjectWarnings(project, metrics);
     for (const ProgramFinding& f : found)
         ADD_FAILURE() << f.rule << " " << FindingPlace(f) << " item " << f.item << ": " << f.text;
+}
+
+// Random projects: odd records never upset the rules, and projects that
+// provably have no waiting item in a timer machine, no cut screen, no label
+// and no exit to a missing item get no finding saying otherwise.
+TEST(ProgramWarnings, RandomProjects)
+{
+    RandomPrograms random(20261213);
+    FixedMetrics metrics;
+    for (int n = 0; n < 200; ++n) {
+        const bool odd = n % 2 == 1;
+        const ProjectState project = random.Project(odd);
+        SilentMessages messages;
+        CheckProject(project, CompileSettings::ForProject(project), messages);
+        const std::vector<ProgramFinding> found = FindProjectWarnings(project, metrics);
+        if (odd)
+            continue;
+        for (const ProgramFinding& f : found) {
+            EXPECT_TRUE(f.rule != "W4" && f.rule != "W6" && f.rule != "W9" && f.rule != "W10")
+                << "project " << n << ": " << f.rule << " " << FindingPlace(f) << " " << f.item << ": " << f.text;
+        }
+    }
 }
 
 } // namespace
