@@ -1,5 +1,7 @@
 #include "cli/command_line.h"
 
+#include "core/cp1254.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -317,6 +319,25 @@ int runTool(int argc, char** argv, std::span<const Command* const> commands)
     print(stderr, "qvt: unknown command '" + wanted + "'\n");
     printToolUsage(stderr, commands);
     return kBadArguments;
+}
+
+void AppendJsonString(std::string& out, std::string_view bytes)
+{
+    out.push_back('"');
+    for (char c : fromCp1254(bytes).toStdString()) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(c);
+        } else if (u < 0x20 || u == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+            out += escaped;
+        } else {
+            out.push_back(c);
+        }
+    }
+    out.push_back('"');
 }
 
 } // namespace qvt::cli

@@ -86,6 +86,10 @@ private:
     const QCommandLineParser& parser_;
 };
 
+// Appends a JSON string of Windows-1254 bytes (names and texts from project
+// files) as UTF-8.
+void AppendJsonString(std::string& out, std::string_view bytes);
+
 // `qvt` itself: runs the command argv[1] names, with the rest of argv.
 int runTool(int argc, char** argv, std::span<const Command* const> commands);
 

@@ -20,8 +20,8 @@ extern const Command kRenderCommand;    // qvt render
 extern const Command kRunCommand;       // qvt run
 
 // The application a command needs beyond the front's QCoreApplication (render
-// paints: a QGuiApplication, offscreen unless a platform is chosen); null for
-// the others. Made before runTool, which then uses it.
+// paints and check measures with the painter's fonts: a QGuiApplication,
+// offscreen unless a platform is chosen); null for the others. Made before runTool, which then uses it.
 std::unique_ptr<QCoreApplication> ApplicationForCommand(int& argc, char** argv);
 
 } // namespace qvt::cli

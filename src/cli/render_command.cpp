@@ -8,6 +8,7 @@
 #include "editor/connection_routing.h"
 #include "editor/machine_document.h"
 #include "editor/machine_picture.h"
+#include "editor/warning_markers.h"
 #include "project/project_file.h"
 
 #include <QFile>
@@ -69,26 +70,6 @@ std::optional<Format> FormatNamed(const QString& name)
     return std::nullopt;
 }
 
-// A JSON string of Windows-1254 bytes, as UTF-8.
-void AppendString(std::string& out, std::string_view bytes)
-{
-    out.push_back('"');
-    for (char c : fromCp1254(bytes).toStdString()) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out.push_back('\\');
-            out.push_back(c);
-        } else if (u < 0x20 || u == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-            out += escaped;
-        } else {
-            out.push_back(c);
-        }
-    }
-    out.push_back('"');
-}
-
 void AppendExits(std::string& out, const TBagListesi& exits, int count, const std::vector<std::int32_t>& targets,
                  std::size_t firstTarget)
 {
@@ -97,7 +78,7 @@ void AppendExits(std::string& out, const TBagListesi& exits, int count, const st
         const TBag& exit = exits[static_cast<std::size_t>(i)];
         const std::size_t slot = firstTarget + static_cast<std::size_t>(i);
         out += i == 0 ? "{\"label\": " : ", {\"label\": ";
-        AppendString(out, exit.label);
+        AppendJsonString(out, exit.label);
         out += ", \"first\": " + std::to_string(exit.first) + ", \"last\": " + std::to_string(exit.last)
                + ", \"target\": " + std::to_string(slot < targets.size() ? targets[slot] : 0) + '}';
     }
@@ -108,7 +89,7 @@ void AppendExits(std::string& out, const TBagListesi& exits, int count, const st
 // ascending id order with their texts and exits, the routed lines in drawing
 // order and the routing's messages.
 std::string PictureJson(const TitcItemsList& items, const VariableTable& variables, int width, int height,
-                        const ConnectionRouter& router)
+                        const ConnectionRouter& router, const std::vector<WarningMarker>* markers)
 {
     std::string out = "{\"width\": " + std::to_string(width) + ", \"height\": " + std::to_string(height) + ",\n";
     out += " \"items\": [";
@@ -121,12 +102,12 @@ std::string PictureJson(const TitcItemsList& items, const VariableTable& variabl
         out += "{\"id\": " + std::to_string(item.id) + ", \"row\": " + std::to_string(item.row)
                + ", \"column\": " + std::to_string(item.column) + ", \"kind\": " + std::to_string(item.KindNumber())
                + ", \"title\": ";
-        AppendString(out, text.title);
+        AppendJsonString(out, text.title);
         out += ",\n   \"body\": [";
         for (std::size_t i = 0; i < text.body.size(); ++i) {
             if (i != 0)
                 out += ", ";
-            AppendString(out, text.body[i]);
+            AppendJsonString(out, text.body[i]);
         }
         out += "],\n   \"bottomExits\": ";
         AppendExits(out, item.bottomExits, item.bottomExitCount, targets, 0);
@@ -156,9 +137,28 @@ std::string PictureJson(const TitcItemsList& items, const VariableTable& variabl
     for (const std::string& message : router.Messages()) {
         out += first ? "" : ", ";
         first = false;
-        AppendString(out, message);
+        AppendJsonString(out, message);
     }
-    out += "]}\n";
+    out += ']';
+    if (markers) {
+        out += ",\n \"warnings\": [";
+        first = true;
+        for (const WarningMarker& m : *markers) {
+            out += first ? "\n  " : ",\n  ";
+            first = false;
+            out += "{\"item\": " + std::to_string(m.item) + ", \"severity\": ";
+            AppendJsonString(out, SeverityName(m.severity));
+            out += ", \"rect\": [" + std::to_string(m.rect.left) + ", " + std::to_string(m.rect.top) + ", "
+                   + std::to_string(m.rect.right) + ", " + std::to_string(m.rect.bottom) + "], \"texts\": [";
+            for (size_t i = 0; i < m.texts.size(); ++i) {
+                out += i ? ", " : "";
+                AppendJsonString(out, m.texts[i]);
+            }
+            out += "]}";
+        }
+        out += first ? "]" : "\n ]";
+    }
+    out += "}\n";
     return out;
 }
 
@@ -272,10 +272,17 @@ int runRender(const Invocation& invocation)
     const auto router = std::make_unique<ConnectionRouter>();
     router->Route(items, selection.itemId, selection.exit);
 
+    // The design window lays its markers over the picture after a Compile;
+    // drawn here on request only, so the picture alone stays as it was.
+    std::optional<std::vector<WarningMarker>> markers;
+    if (invocation.isSet("warnings"))
+        markers = WarningMarkers(items, *machine, FindProjectWarnings(project, metrics, &items, *machine));
+
     const int width = PictureWidth(project.gridColumns);
     const int height = PictureHeight(project.gridRows);
     if (*format == Format::Json) {
-        const std::string json = PictureJson(items, project.variables, width, height, *router);
+        const std::string json =
+            PictureJson(items, project.variables, width, height, *router, markers ? &*markers : nullptr);
         FileWriteFailure failure;
         if (!WriteFileAtomically(outPath, json, &failure)) {
             invocation.error("cannot write " + outPath + (failure.reason.empty() ? "" : ": " + failure.reason));
@@ -287,6 +294,8 @@ int runRender(const Invocation& invocation)
     DisplayList picture;
     BuildMachinePicture(picture, items, project.variables, project.gridColumns, project.gridRows, selection, metrics,
                         router->Lines());
+    if (markers)
+        DrawWarningMarkers(*markers, picture);
     for (const std::string& message : router->Messages())
         invocation.error(path + ": " + message);
     QString error;
@@ -320,10 +329,17 @@ std::unique_ptr<QCoreApplication> ApplicationForCommand(int& argc, char** argv)
 {
     if (argc < 2)
         return nullptr;
-    // `qvt label --preview` draws as well.
-    bool draws = std::string_view(argv[1]) == "render";
+    // `qvt label --preview` draws as well, and `qvt check` measures label
+    // texts with the preview's fonts unless it looks for errors alone.
+    const std::string_view command = argv[1];
+    bool draws = command == "render";
     for (int i = 2; i < argc && !draws; ++i)
-        draws = std::string_view(argv[1]) == "label" && std::string_view(argv[i]).starts_with("--preview");
+        draws = command == "label" && std::string_view(argv[i]).starts_with("--preview");
+    if (command == "check") {
+        draws = true;
+        for (int i = 2; i < argc; ++i)
+            draws = draws && std::string_view(argv[i]) != "--no-warnings";
+    }
     if (!draws)
         return nullptr;
     // Drawing needs no screen: without a chosen platform, draw offscreen.
@@ -344,10 +360,12 @@ const Command kRenderCommand{
     "The JSON form holds the picture's width and height; the items in ascending id order with id, row, column, "
     "kind, title, body lines and their bottom and right exits (label, first, last, target; target 0 when not "
     "connected); every routed line in drawing order with its highlight (0 other, 1 the selected item's, 2 the "
-    "selected connection) and its points; and the routing's messages.",
+    "selected connection) and its points; and the routing's messages. With --warnings it also lists the markers: "
+    "item, severity, rect (left, top, right, bottom) and the texts of the item's findings.",
     {{"PROJECT.zmk", "the project file"}},
     {{{"machine"}, "MACHINE", "online, offline, online-timer or offline-timer", {}, true},
      {{"select"}, "ID[:EXIT]", "select item ID, and its exit EXIT when given"},
+     {{"warnings"}, {}, "draw the markers of the items with warnings (as qvt check finds them) over the picture"},
      {{"format"}, "FORMAT", "png, svg or json (default: from the extension of OUT)"},
      {{"o", "output"}, "OUT", "write the picture here", {}, true}},
     "0 the picture written, 1 it could not be written, 2 the project or the machine could not be read, or bad "

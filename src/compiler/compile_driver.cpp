@@ -166,6 +166,8 @@ ProjectCheck CheckProject(const ProjectState& project, const CompileSettings& se
             CompileMachineText(*builder, project, m.machine, m.errors, messages);
         } catch (const CompileFailure& failure) {
             m.failure = failure.describe();
+            m.failureLimit = failure.limit();
+            m.failureItem = failure.itemId;
         }
     }
     if (!check.hasErrors() && !check.hasFailures()) {

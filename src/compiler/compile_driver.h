@@ -68,7 +68,9 @@ CheckResult CheckMachine(MachineId machine, const TitcItemsList& items);
 struct MachineCheck {
     MachineId machine = MachineId::Online;
     ErrorList errors;
-    std::optional<std::string> failure;
+    std::optional<std::string> failure; // as a line: "Online: item 12: <limit>"
+    std::string failureLimit;           // the limit alone
+    int failureItem = 0;                // the item to blame, 0 when none
 };
 
 struct ProjectCheck {

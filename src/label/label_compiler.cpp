@@ -41,7 +41,8 @@ std::string upperAscii(std::string text)
 
 class Compilation {
 public:
-    Compilation(const VariableTable& variables, LabelMode mode) : variables_(variables), mode_(mode)
+    Compilation(const VariableTable& variables, LabelMode mode, std::vector<LabelStreamLine>* lines)
+        : variables_(variables), mode_(mode), lines_(lines)
     {
         header_.assign(kLabelHeaderBytes, '\0');
     }
@@ -62,6 +63,7 @@ public:
         argox_.BeginLabel(SizeCodeOf(labelType), barcodeType == "ITF25" ? 1 : 0, direction == "Horizontal" ? 2 : 1);
 
         for (int i = 0; i < count; ++i) {
+            element_ = i;
             size_t before = reader.remaining();
             std::string kind = reader.text("Tip");
             std::string variable = "str01";
@@ -86,23 +88,27 @@ public:
                 if (!variableText(font, row, x, variable))
                     return false;
             } else if (kind == "Yazi") {
-                if (!argox_.AddText(font, row, x, text))
+                if (!addText(font, row, x, text))
                     return false;
             } else if (kind == "Cizgi") {
+                const size_t start = argox_.Stream.size();
                 argox_.AddLine(row, x, x1 - x, row1 - row);
+                noteLine(start);
             } else if (kind == "Barkod") {
                 // Code 39 has no small letters: the bars of a value typed in
                 // lower case are those of its capitals, and the caption under
                 // them shows what they encode.
                 const std::string value = barcodeType == "ITF25" ? valueOf(variable) : upperAscii(valueOf(variable));
-                if (!argox_.AddText(font, row, x, value))
+                if (!addText(font, row, x, value))
                     return false;
                 if (mode_ == LabelMode::Image && !addInsertion(variable))
                     return false;
                 if (font == 4)
                     row += 5;
                 const int64_t barsRow = row + 4 * int64_t(font);
+                const size_t start = argox_.Stream.size();
                 argox_.AddBarcode(barsRow, x, value, row1 - barsRow);
+                noteLine(start);
                 if (mode_ == LabelMode::Image && !addInsertion(variable))
                     return false;
             }
@@ -132,9 +138,25 @@ private:
     // the line's CR, recorded in the header.
     bool variableText(int font, int64_t row, int64_t column, const std::string& variable)
     {
-        if (!argox_.AddText(font, row, column, valueOf(variable)))
+        if (!addText(font, row, column, valueOf(variable)))
             return false;
         return mode_ == LabelMode::Print || addInsertion(variable);
+    }
+
+    bool addText(int font, int64_t row, int64_t column, std::string_view text)
+    {
+        const size_t start = argox_.Stream.size();
+        if (!argox_.AddText(font, row, column, text))
+            return false;
+        noteLine(start);
+        return true;
+    }
+
+    // Every record line ends with its CR, which the line's length leaves out.
+    void noteLine(size_t start)
+    {
+        if (lines_)
+            lines_->push_back({element_, start, argox_.Stream.size() - start - 1});
     }
 
     std::string valueOf(const std::string& variable) const
@@ -159,6 +181,8 @@ private:
 
     const VariableTable& variables_;
     LabelMode mode_;
+    std::vector<LabelStreamLine>* lines_;
+    int element_ = 0;
     TArgox argox_;
     std::string header_;
     int entries_ = 0;
@@ -168,11 +192,19 @@ private:
 
 bool CompileLabel(std::string_view labelText, const VariableTable& variables, LabelMode mode, std::string& output)
 {
+    return CompileLabel(labelText, variables, mode, output, nullptr);
+}
+
+bool CompileLabel(std::string_view labelText, const VariableTable& variables, LabelMode mode, std::string& output,
+                  std::vector<LabelStreamLine>* lines)
+{
     output.clear();
+    if (lines)
+        lines->clear();
     if (labelText.empty())
         return true;
     std::string result;
-    Compilation compilation(variables, mode);
+    Compilation compilation(variables, mode, lines);
     bool ok = compilation.run(labelText, result);
     output = std::move(result);
     return ok;

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qvt {
 
@@ -28,6 +29,19 @@ enum class LabelMode {
 // holds the reason ("File Size max: 5 Kbyte"). An empty label text compiles
 // to an empty output.
 bool CompileLabel(std::string_view labelText, const VariableTable& variables, LabelMode mode, std::string& output);
+
+// One record line of the stream and the element it was written for.
+struct LabelStreamLine {
+    int element = 0;   // index of the element in the label text, from 0
+    size_t offset = 0; // first byte of the line in the stream
+    size_t length = 0; // without its closing CR
+};
+
+// The same, also telling which element each record line of the stream comes
+// from, so that what is found on a line can be laid at its element's door.
+// Offsets count from the stream's first byte (in image mode, after the header).
+bool CompileLabel(std::string_view labelText, const VariableTable& variables, LabelMode mode, std::string& output,
+                  std::vector<LabelStreamLine>* lines);
 
 // The same on the project's label text; an empty label text also empties the
 // project's compiled label data.

@@ -117,6 +117,14 @@ bool readRecord(std::string_view line, ArgoxRecord& record)
 
 } // namespace
 
+std::optional<ArgoxRecord> ParseArgoxRecord(std::string_view line)
+{
+    ArgoxRecord record;
+    if (line.empty() || line.front() < '1' || line.front() > '4' || !readRecord(line, record))
+        return std::nullopt;
+    return record;
+}
+
 ArgoxLabel ParseArgoxStream(std::string_view stream)
 {
     ArgoxLabel label;
@@ -273,69 +281,92 @@ void LabelPreviewer::Build(const ArgoxLabel& label, PreviewPage page, double dot
     out.width = std::max(0, scaled(page.width, scale));
     out.height = std::max(0, scaled(page.height, scale));
     out.background = {255, 255, 255};
-    const Pen noPen{};
+    for (const ArgoxRecord& r : label.records)
+        Draw(r, page, scale, true, out);
+}
 
-    for (const ArgoxRecord& r : label.records) {
-        const PixelPoint anchor{scaled(r.column, scale), scaled(int64_t(page.height) - r.row, scale)};
-        switch (r.kind) {
-        case ArgoxRecord::Kind::Box: {
-            int64_t left = r.column, right = r.column + r.length;
-            int64_t bottom = r.row, top = r.row + r.height;
-            if (left > right)
-                std::swap(left, right);
-            if (bottom > top)
-                std::swap(bottom, top);
-            const PixelRect rect{scaled(left, scale), scaled(page.height - top, scale), scaled(right, scale),
-                                 scaled(page.height - bottom, scale)};
-            if (r.data == "B") {
-                const int t = std::max(1, scaled(1, scale));
-                out.AddRect(rect, Pen{PenStyle::Solid, kInk, t}, false);
-            } else if (rect.Width() > 0 && rect.Height() > 0) {
-                out.AddRect(rect, noPen, true, kInk);
-            }
+std::optional<PixelRect> LabelPreviewer::InkBounds(const ArgoxRecord& record, PreviewPage page)
+{
+    DisplayList one;
+    Draw(record, page, 1.0, false, one);
+    std::optional<PixelRect> bounds;
+    for (const Primitive& p : one.Primitives()) {
+        if (!bounds) {
+            bounds = p.rect;
+            continue;
+        }
+        bounds->left = std::min(bounds->left, p.rect.left);
+        bounds->top = std::min(bounds->top, p.rect.top);
+        bounds->right = std::max(bounds->right, p.rect.right);
+        bounds->bottom = std::max(bounds->bottom, p.rect.bottom);
+    }
+    return bounds;
+}
+
+void LabelPreviewer::Draw(const ArgoxRecord& r, PreviewPage page, double scale, bool flags, DisplayList& out)
+{
+    const Pen noPen{};
+    const PixelPoint anchor{scaled(r.column, scale), scaled(int64_t(page.height) - r.row, scale)};
+    switch (r.kind) {
+    case ArgoxRecord::Kind::Box: {
+        int64_t left = r.column, right = r.column + r.length;
+        int64_t bottom = r.row, top = r.row + r.height;
+        if (left > right)
+            std::swap(left, right);
+        if (bottom > top)
+            std::swap(bottom, top);
+        const PixelRect rect{scaled(left, scale), scaled(page.height - top, scale), scaled(right, scale),
+                             scaled(page.height - bottom, scale)};
+        if (r.data == "B") {
+            const int t = std::max(1, scaled(1, scale));
+            out.AddRect(rect, Pen{PenStyle::Solid, kInk, t}, false);
+        } else if (rect.Width() > 0 && rect.Height() > 0) {
+            out.AddRect(rect, noPen, true, kInk);
+        }
+        break;
+    }
+    case ArgoxRecord::Kind::Text: {
+        if (r.data.empty())
+            break;
+        TextStyle style;
+        style.font = FontRole::Printer;
+        style.color = kInk;
+        style.pixelSize = TextPixelSize(r, scale);
+        style.rotation = (r.rotation - 1) * 90;
+        const int w = metrics_.TextWidth(FontRole::Printer, style.pixelSize, r.data);
+        const int h = metrics_.TextHeight(FontRole::Printer, style.pixelSize);
+        PixelPoint at = anchor;
+        switch (r.rotation) {
+        case 2: at.x += h; break;
+        case 3: at.y += h; break;
+        case 4: at.x -= h; break;
+        default: at.y -= h; break;
+        }
+        out.AddText(at, r.data, style, turnedRect(anchor, r.rotation, 0, w, 0, h));
+        break;
+    }
+    case ArgoxRecord::Kind::Barcode: {
+        const int barHeight = scaled(r.barHeight, scale);
+        const int narrowUnits = r.heightFactor > 0 ? r.heightFactor : 1;
+        const int module = std::max(1, scaled(narrowUnits, scale));
+        const std::optional<BarcodeBars>& bars = barsOf(r.type, r.data);
+        if (!bars) {
+            if (!flags)
+                break;
+            // Nothing the printer can make bars of: mark where they would be.
+            const int length = std::max(20, 10 * int(r.data.size())) * module;
+            out.AddRect(turnedRect(anchor, r.rotation, 0, length, 0, std::max(barHeight, 2 * module)),
+                        Pen{PenStyle::Dotted, kFlag, 1}, false);
             break;
         }
-        case ArgoxRecord::Kind::Text: {
-            if (r.data.empty())
-                break;
-            TextStyle style;
-            style.font = FontRole::Printer;
-            style.color = kInk;
-            style.pixelSize = TextPixelSize(r, scale);
-            style.rotation = (r.rotation - 1) * 90;
-            const int w = metrics_.TextWidth(FontRole::Printer, style.pixelSize, r.data);
-            const int h = metrics_.TextHeight(FontRole::Printer, style.pixelSize);
-            PixelPoint at = anchor;
-            switch (r.rotation) {
-            case 2: at.x += h; break;
-            case 3: at.y += h; break;
-            case 4: at.x -= h; break;
-            default: at.y -= h; break;
-            }
-            out.AddText(at, r.data, style, turnedRect(anchor, r.rotation, 0, w, 0, h));
+        if (barHeight <= 0)
             break;
-        }
-        case ArgoxRecord::Kind::Barcode: {
-            const int barHeight = scaled(r.barHeight, scale);
-            const int narrowUnits = r.heightFactor > 0 ? r.heightFactor : 1;
-            const int module = std::max(1, scaled(narrowUnits, scale));
-            const std::optional<BarcodeBars>& bars = barsOf(r.type, r.data);
-            if (!bars) {
-                // Nothing the printer can make bars of: mark where they would be.
-                const int length = std::max(20, 10 * int(r.data.size())) * module;
-                out.AddRect(turnedRect(anchor, r.rotation, 0, length, 0, std::max(barHeight, 2 * module)),
-                            Pen{PenStyle::Dotted, kFlag, 1}, false);
-                break;
-            }
-            if (barHeight <= 0)
-                break;
-            for (const BarcodeBar& bar : bars->bars)
-                out.AddRect(turnedRect(anchor, r.rotation, bar.start * module, (bar.start + bar.width) * module, 0,
-                                       barHeight),
-                            noPen, true, kInk);
-            break;
-        }
-        }
+        for (const BarcodeBar& bar : bars->bars)
+            out.AddRect(
+                turnedRect(anchor, r.rotation, bar.start * module, (bar.start + bar.width) * module, 0, barHeight),
+                noPen, true, kInk);
+        break;
+    }
     }
 }
 

@@ -54,6 +54,9 @@ struct ArgoxLabel {
 
 // Reads any bytes without failing; what is not understood is left out.
 ArgoxLabel ParseArgoxStream(std::string_view stream);
+// One record line (without its CR), as the stream reader reads it inside a
+// label format; nullopt for a line that is no readable record.
+std::optional<ArgoxRecord> ParseArgoxRecord(std::string_view line);
 
 // The label's extent in stream units: across the print head (the first
 // number of the size name) and along the feed (the second).
@@ -101,7 +104,13 @@ public:
     // The font pixel size a text record is drawn with at `scale` pixels per unit.
     static int TextPixelSize(const ArgoxRecord& text, double scale);
 
+    // What the record prints on `page`, in stream units, as Build draws it at
+    // the printer's resolution: nullopt when it prints nothing. A barcode the
+    // printer cannot make bars of prints nothing; its flag is no print.
+    std::optional<PixelRect> InkBounds(const ArgoxRecord& record, PreviewPage page);
+
 private:
+    void Draw(const ArgoxRecord& r, PreviewPage page, double scale, bool flags, DisplayList& out);
     const std::optional<BarcodeBars>& barsOf(char symbology, const std::string& data);
 
     const FontMetrics& metrics_;

@@ -8,7 +8,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QHelpEvent>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -141,6 +143,41 @@ void DesignCanvas::paintEvent(QPaintEvent* event)
                      QColor(picture_->background.r, picture_->background.g, picture_->background.b));
     painter.setClipRect(pictureRect);
     PaintDisplayList(painter, *picture_, inPicture & pictureRect);
+    if (overlay_)
+        PaintDisplayList(painter, *overlay_, inPicture & pictureRect);
+}
+
+void DesignCanvas::SetOverlay(const DisplayList* overlay, std::vector<OverlayTip> tips)
+{
+    overlay_ = overlay;
+    tips_ = std::move(tips);
+    viewport()->update();
+}
+
+QString DesignCanvas::OverlayTipAt(QPoint p) const
+{
+    if (!overlay_)
+        return {};
+    for (const OverlayTip& tip : tips_)
+        if (p.x() >= tip.first.left && p.x() < tip.first.right && p.y() >= tip.first.top && p.y() < tip.first.bottom)
+            return tip.second;
+    return {};
+}
+
+bool DesignCanvas::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString tip = OverlayTipAt(ToPicture(help->pos()));
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), tip, viewport());
+        }
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void DesignCanvas::resizeEvent(QResizeEvent* event)

@@ -4,6 +4,10 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QString>
+
+#include <utility>
+#include <vector>
 
 namespace qvt {
 
@@ -22,6 +26,15 @@ public:
     // Call after the list changed in place.
     void PictureChanged();
     const DisplayList* picture() const { return picture_; }
+
+    // Drawn over the picture, not part of it (the warning markers); each tip
+    // is shown as the tooltip of its rectangle. The list stays the caller's;
+    // null takes the overlay away.
+    using OverlayTip = std::pair<PixelRect, QString>;
+    void SetOverlay(const DisplayList* overlay, std::vector<OverlayTip> tips);
+    const DisplayList* overlay() const { return overlay_; }
+    // The tip of the overlay at a picture point; empty when there is none.
+    QString OverlayTipAt(QPoint picturePoint) const;
 
     // Colour of one picture pixel as the painter draws it (the picture's
     // pixel read-back).
@@ -54,6 +67,7 @@ signals:
     void zoomChanged(double zoom);
 
 protected:
+    bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -68,6 +82,8 @@ private:
     void UpdateScrollBars();
 
     const DisplayList* picture_ = nullptr;
+    const DisplayList* overlay_ = nullptr;
+    std::vector<OverlayTip> tips_;
     double zoom_ = 1.0;
 };
 

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -344,6 +345,8 @@ void TFTasarim::RebuildPicture()
     router_->Route(document_->items(), selection.itemId, selection.exit);
     BuildMachinePicture(picture_, document_->items(), project_.variables, project_.gridColumns, project_.gridRows,
                         selection, *metrics_, router_->Lines());
+    if (!findings_.empty())
+        PlaceMarkers();
     canvas_->PictureChanged();
     // The routing names every connection whose exit the item does not have,
     // on every redraw.
@@ -632,26 +635,61 @@ void TFTasarim::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void TFTasarim::FillErrorList(const ErrorList& errors)
+void TFTasarim::FillErrorList(const ErrorList& errors, std::vector<ProgramFinding> findings)
 {
     errors_ = errors;
+    findings_ = std::move(findings);
     errorList_->setRowCount(0);
-    errorList_->setRowCount(errors.count());
-    for (int i = 0; i < errors.count(); ++i) {
+    const int rows = errors.count() + int(findings_.size());
+    errorList_->setRowCount(rows);
+    for (int i = 0; i < rows; ++i) {
         auto* number = new QTableWidgetItem(QString::number(i + 1));
         number->setTextAlignment(Qt::AlignCenter);
         errorList_->setItem(i, 0, number);
-        errorList_->setItem(i, 1, new QTableWidgetItem(fromCp1254(std::string(ErrorText(errors[i].code)))));
+        if (i < errors.count()) {
+            errorList_->setItem(i, 1, new QTableWidgetItem(fromCp1254(std::string(ErrorText(errors[i].code)))));
+            continue;
+        }
+        const ProgramFinding& f = findings_[size_t(i - errors.count())];
+        const QStyle::StandardPixmap icon = f.severity == FindingSeverity::Error     ? QStyle::SP_MessageBoxCritical
+                                            : f.severity == FindingSeverity::Warning ? QStyle::SP_MessageBoxWarning
+                                                                                     : QStyle::SP_MessageBoxInformation;
+        errorList_->setItem(i, 1,
+                            new QTableWidgetItem(style()->standardIcon(icon),
+                                                 QString::fromLatin1(f.rule.data(), qsizetype(f.rule.size())) + ' '
+                                                     + QString::fromLatin1(f.name.data(), qsizetype(f.name.size()))
+                                                     + ": " + fromCp1254(f.text)));
     }
-    errorList_->setVisible(errors.count() > 0);
+    errorList_->setVisible(rows > 0);
+    PlaceMarkers();
+}
+
+void TFTasarim::PlaceMarkers()
+{
+    // Markers follow their items as they move; they leave with the findings,
+    // at the next Compile.
+    markers_ = WarningMarkers(document_->items(), machine_, findings_);
+    markerOverlay_.Clear();
+    markerOverlay_.width = picture_.width;
+    markerOverlay_.height = picture_.height;
+    DrawWarningMarkers(markers_, markerOverlay_);
+    std::vector<DesignCanvas::OverlayTip> tips;
+    for (const WarningMarker& m : markers_) {
+        QStringList texts;
+        for (const std::string& text : m.texts)
+            texts << fromCp1254(text);
+        tips.emplace_back(m.rect, texts.join('\n'));
+    }
+    canvas_->SetOverlay(markers_.empty() ? nullptr : &markerOverlay_, std::move(tips));
 }
 
 void TFTasarim::LocateError(int row)
 {
     Batch batch(*this);
-    if (row < 0 || row >= errors_.count())
+    if (row < 0 || row >= errors_.count() + int(findings_.size()))
         return;
-    const TitcItem* item = document_->items().ItemById(errors_[row].id);
+    const int id = row < errors_.count() ? errors_[row].id : findings_[size_t(row - errors_.count())].item;
+    const TitcItem* item = document_->items().ItemById(id);
     if (!item)
         return;
     SelectCellAt(QPoint((item->column + 1) * kCellWidth - 2, (item->row + 1) * kCellHeight - 2));
@@ -661,7 +699,14 @@ void TFTasarim::CompileCommand()
 {
     FillErrorList({});
     const CheckResult result = document_->Check();
-    FillErrorList(result.errors);
+    // The whole project is looked at (whether a variable is set anywhere,
+    // whether the main machine is empty), with this window's items for its
+    // machine; only this machine's findings are listed here.
+    std::vector<ProgramFinding> findings;
+    for (ProgramFinding& f : FindProjectWarnings(project_, *metrics_, &document_->items(), machine_))
+        if (f.machine == machine_)
+            findings.push_back(std::move(f));
+    FillErrorList(result.errors, std::move(findings));
     // A limit of the image is not an item error; say which instead of nothing.
     if (result.failure)
         messages_.ShowError(*result.failure);

@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/project_state.h"
 #include "editor/machine_document.h"
+#include "editor/warning_markers.h"
 
 #include <QColor>
 #include <QDialog>
@@ -52,6 +53,10 @@ public:
     QTabWidget& toolPages() { return *toolPages_; }
     QTableWidget& errorList() { return *errorList_; }
     const DisplayList& picture() const { return picture_; }
+    // The warnings the last Compile found in this machine, listed after its
+    // errors, and their markers over the picture.
+    const std::vector<ProgramFinding>& findings() const { return findings_; }
+    const std::vector<WarningMarker>& markers() const { return markers_; }
     std::int32_t currentTool() const { return currentTool_; }
     int mouseZone() const { return mouseZone_; }
 
@@ -92,7 +97,8 @@ private:
     void BuildLayout();
     QToolBar* BuildToolPage(const QString& title, const std::vector<std::pair<const char*, std::int32_t>>& tools);
     void AddCommandButtons(QToolBar* bar);
-    void FillErrorList(const ErrorList& errors);
+    void FillErrorList(const ErrorList& errors, std::vector<ProgramFinding> findings = {});
+    void PlaceMarkers();
     void RebuildPicture();
     // Edits made while a Batch lives rebuild the picture once, at its end.
     class Batch {
@@ -137,6 +143,9 @@ private:
     QAction* undoAction_ = nullptr;
     QAction* redoAction_ = nullptr;
     ErrorList errors_;
+    std::vector<ProgramFinding> findings_;
+    std::vector<WarningMarker> markers_;
+    DisplayList markerOverlay_;
 
     std::int32_t currentTool_ = -1;
     int mouseZone_ = 0;

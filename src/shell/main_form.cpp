@@ -7,12 +7,15 @@
 #include "shell/uploader_window.h"
 #include "shell/variable_list.h"
 #include "project/compile_step.h"
+#include "compiler/program_warnings.h"
 #include "core/cp1254.h"
+#include "core/display_painter.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -113,7 +116,16 @@ TMainForm::TMainForm(ProjectState& project, Messages& messages, FileDialogs& dia
     // picture after the other.
     mdiArea_->setBackground(QBrush(backgroundTile()));
     setCentralWidget(mdiArea_);
-    statusBar();
+    warningStatus_ = new QLabel(this);
+    warningStatus_->setObjectName("warningStatus");
+    warningStatus_->setTextFormat(Qt::RichText);
+    warningStatus_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    warningStatus_->hide();
+    connect(warningStatus_, &QLabel::linkActivated, this, [this] {
+        if (firstWarnedMachine_)
+            openDesignWindow(*firstWarnedMachine_, {}, true);
+    });
+    statusBar()->addWidget(warningStatus_);
 
     FormCreate();
 }
@@ -304,13 +316,15 @@ void TMainForm::notAvailableYet(const char* command)
     messages_.ShowInfo("Info", std::string(command) + " is not available yet.");
 }
 
-void TMainForm::openDesignWindow(MachineId machine, const ErrorList& errors)
+void TMainForm::openDesignWindow(MachineId machine, const ErrorList& errors, bool compile)
 {
     if (!project_.isOpen())
         return;
     std::unique_ptr<TFTasarim> window = TFTasarim::Create(project_, machine, messages_, session_.dialogs, errors, this);
     if (!window)
         return;
+    if (compile)
+        window->CompileCommand();
     window->exec();
     // The machine's text may have been saved into the project.
     refreshTitle();
@@ -320,8 +334,32 @@ void TMainForm::aDerleExecute()
 {
     // The first machine with errors opens in its design window, which lists them.
     const auto showErrors = [this](MachineId machine, const ErrorList& errors) { openDesignWindow(machine, errors); };
-    if (CompileStep(session_, showErrors))
+    if (CompileStep(session_, showErrors)) {
+        showWarningCount();
         messages_.ShowInfo("Info", "Compiled.");
+    }
+}
+
+void TMainForm::showWarningCount()
+{
+    const PainterFontMetrics metrics;
+    int warnings = 0, notes = 0;
+    firstWarnedMachine_.reset();
+    for (const ProgramFinding& f : FindProjectWarnings(project_, metrics)) {
+        warnings += f.severity != FindingSeverity::Note;
+        notes += f.severity == FindingSeverity::Note;
+        if (f.machine && !firstWarnedMachine_)
+            firstWarnedMachine_ = f.machine;
+    }
+    QString text = warnings == 1 ? QString("1 warning") : QString("%1 warnings").arg(warnings);
+    if (notes != 0)
+        text += notes == 1 ? QString(", 1 note") : QString(", %1 notes").arg(notes);
+    if (warnings == 0 && notes == 0)
+        text = "No warnings";
+    warningStatus_->setText(firstWarnedMachine_ ? "<a href=\"machine\">" + text + "</a>" : text);
+    warningStatus_->setToolTip(
+        firstWarnedMachine_ ? QString("Open the %1 machine").arg(machineName(*firstWarnedMachine_)) : QString());
+    warningStatus_->show();
 }
 
 void TMainForm::aQVTYukleExecute()
@@ -330,6 +368,7 @@ void TMainForm::aQVTYukleExecute()
     const auto showErrors = [this](MachineId machine, const ErrorList& errors) { openDesignWindow(machine, errors); };
     if (!CompileStep(session_, showErrors))
         return;
+    showWarningCount();
     const std::string fileName = project_.projectFileName.empty() ? "noname.itf" : project_.projectFileName;
     ShowUploader(fileName, messages_, uploaderSettingsFile_, this);
 }

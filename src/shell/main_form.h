@@ -9,9 +9,12 @@
 
 #include <QMainWindow>
 
+#include <optional>
+
 #include <string>
 
 class QAction;
+class QLabel;
 class QMdiArea;
 class QMenu;
 class QToolBar;
@@ -81,7 +84,11 @@ private:
     void notAvailableYet(const char* command);
     // Shows the design window of `machine` modally, with the errors a compile
     // found in it.
-    void openDesignWindow(MachineId machine, const ErrorList& errors = {});
+    // With `compile`, the window compiles at once, so its warnings show.
+    void openDesignWindow(MachineId machine, const ErrorList& errors = {}, bool compile = false);
+    // After a compile that wrote the image: how many warnings the program
+    // has, in the status bar; a click there opens the first machine with one.
+    void showWarningCount();
     void rememberProjectFile();
 
     ProjectState& project_;
@@ -93,6 +100,8 @@ private:
     QMdiArea* mdiArea_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     QString uploaderSettingsFile_;  // beside the recent list; empty: not remembered
+    QLabel* warningStatus_ = nullptr;
+    std::optional<MachineId> firstWarnedMachine_;
 
 public:
     QAction* aYeni;

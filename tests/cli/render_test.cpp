@@ -250,6 +250,31 @@ TEST_F(RenderTest, PngAndSvgAreWrittenWithThePicturesSize)
     EXPECT_EQ(unwritable.err.rfind("qvt render: ", 0), 0u) << unwritable.err;
 }
 
+// The markers of items with warnings are drawn over the picture on request
+// only; item 3's Less exit leads to an id without an item.
+TEST_F(RenderTest, WarningMarkersOnRequest)
+{
+    EXPECT_FALSE(renderJson().contains("warnings"));
+    const QJsonArray warnings = renderJson({"--warnings"})["warnings"].toArray();
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings[0]["item"].toInt(), 3);
+    EXPECT_EQ(warnings[0]["severity"].toString(), "warning");
+    EXPECT_EQ(warnings[0]["texts"].toArray(),
+              QJsonArray{"the Less exit of item 3 leads to item 9, which does not exist"});
+    const QJsonArray rect = warnings[0]["rect"].toArray();
+    ASSERT_EQ(rect.size(), 4);
+
+    // Inside the marker, left of its sign: the box's fill without markers.
+    const QPoint inside(rect[0].toInt() + 1, (rect[1].toInt() + rect[3].toInt()) / 2);
+    const std::string plain = dir_.path("plain.png");
+    const std::string marked = dir_.path("marked.png");
+    ASSERT_EQ(render({"--machine", "online"}, plain).exitCode, 0);
+    const QvtRun run = render({"--machine", "online", "--warnings"}, marked);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(QImage(QString::fromStdString(plain)).pixelColor(inside), QColor(244, 244, 244));
+    EXPECT_EQ(QImage(QString::fromStdString(marked)).pixelColor(inside), QColor(255, 200, 0));
+}
+
 TEST_F(RenderTest, OtherMachinesAndTheSample)
 {
     // An empty machine: no items, no lines.

@@ -9,11 +9,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace qvt::test {
 namespace {
@@ -119,16 +124,104 @@ TEST_F(CliTest, ItemErrorsOfTheFirstMachineWithErrors)
                            ": Online: item 900: [Next] Connection must be defined\n");
     EXPECT_FALSE(Exists(dir.path("broken.ITF")));
 
-    const QvtRun check = runQvt({"check", Q(path)});
+    const std::string errors = path + ": Online: item 900: Target must be selected\n" +           //
+                               path + ": Online: item 900: [Next] Connection must be defined\n" + //
+                               path + ": Offline: item 901: Start Time must be selected\n" +      //
+                               path + ": Offline: item 901: Increment must be selected\n" +       //
+                               path + ": Offline: item 901: Flag must be selected\n" +            //
+                               path + ": Offline: item 901: [Next] Connection must be defined\n";
+    const QvtRun check = runQvt({"check", Q(path), "--no-warnings"});
     EXPECT_EQ(check.exitCode, 1);
     EXPECT_EQ(check.out, "");
-    EXPECT_EQ(check.err, path + ": Online: item 900: Target must be selected\n" +              //
-                             path + ": Online: item 900: [Next] Connection must be defined\n" +  //
-                             path + ": Offline: item 901: Start Time must be selected\n" +       //
-                             path + ": Offline: item 901: Increment must be selected\n" +        //
-                             path + ": Offline: item 901: Flag must be selected\n" +             //
-                             path + ": Offline: item 901: [Next] Connection must be defined\n");
+    EXPECT_EQ(check.err, errors);
     EXPECT_FALSE(Exists(dir.path("broken.ITF")));
+
+    // Findings follow the errors, machine by machine.
+    const QvtRun warned = runQvt({"check", Q(path)});
+    EXPECT_EQ(warned.exitCode, 1);
+    EXPECT_EQ(warned.out, "");
+    EXPECT_EQ(warned.err,
+              errors + path
+                  + ": Online: item 900: warning W1 unreachable: item 900 can never run: no connection leads "
+                    "to it\n"
+                  + path
+                  + ": Offline: item 901: warning W1 unreachable: item 901 can never run: no connection leads "
+                    "to it\n");
+}
+
+TEST_F(CliTest, WarningsOfAProgramThatCompiles)
+{
+    Machine online;
+    auto& loop = online.add<TItcProcess>(900);
+    loop.target = 32;
+    loop.nextTarget = 900;
+    AddToMachine(MachineId::Online, online);
+    const std::string path = Save("loop.zmk");
+
+    const std::string line = path
+                             + ": Online: item 900: warning W1 unreachable: item 900 can never run: no "
+                               "connection leads to it\n"
+                             + path
+                             + ": Online: item 900: warning W2 endless-loop: item 900 loops without waiting "
+                               "for a key: the terminal would hang\n";
+    const QvtRun check = runQvt({"check", Q(path)});
+    EXPECT_EQ(check.exitCode, 0);
+    EXPECT_EQ(check.out, path + ": no errors, 2 warnings\n");
+    EXPECT_EQ(check.err, line);
+
+    const QvtRun strict = runQvt({"check", Q(path), "--strict"});
+    EXPECT_EQ(strict.exitCode, 1);
+    EXPECT_EQ(strict.err, line);
+
+    const QvtRun quiet = runQvt({"check", Q(path), "--no-warnings", "--strict"});
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_EQ(quiet.out, path + ": no errors\n");
+    EXPECT_EQ(quiet.err, "");
+
+    // The compile still writes the image.
+    EXPECT_EQ(runQvt({"compile", Q(path)}).exitCode, 0);
+}
+
+TEST_F(CliTest, JsonListsErrorsAndFindings)
+{
+    Machine online;
+    online.add<TItcGetSequence>(900).nextTarget = 1;
+    Machine timer;
+    for (int id : {950, 951}) {
+        auto& input = timer.add<TItcInputMenu>(id);
+        input.target = 1;
+        input.okTarget = 2;
+        input.stateNumber = id - 900;
+    }
+    AddToMachine(MachineId::Online, online);
+    AddToMachine(MachineId::OnlineTimer, timer);
+    const std::string path = Save("json.zmk");
+
+    const QvtRun run = runQvt({"check", Q(path), "--format", "json"});
+    // A waiting item in a timer machine is still refused as a limit.
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "");
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromStdString(run.out), &error);
+    ASSERT_TRUE(json.isArray()) << error.errorString().toStdString() << "\n" << run.out;
+    std::vector<std::string> entries;
+    for (const QJsonValue& v : json.array()) {
+        const QJsonObject o = v.toObject();
+        entries.push_back(o["rule"].toString().toStdString() + " " + o["severity"].toString().toStdString() + " "
+                          + o["machine"].toString().toStdString() + " " + std::to_string(o["item"].toInt()));
+        EXPECT_FALSE(o["text"].toString().isEmpty()) << entries.back();
+    }
+    // The item error first, then the findings; each waiting item of the timer
+    // machine is listed once, as its finding, and not again as the limit.
+    const std::vector<std::string> expected = {
+        "E1 error Online 900",       "W1 warning Online 900",       "W1 warning Online/Timer 950",
+        "W4 error Online/Timer 950", "W1 warning Online/Timer 951", "W4 error Online/Timer 951",
+    };
+    for (const std::string& e : expected)
+        EXPECT_NE(std::find(entries.begin(), entries.end(), e), entries.end()) << e << "\n" << run.out;
+    for (const std::string& e : entries)
+        EXPECT_NE(e.rfind("limit", 0), 0u) << run.out;
+    EXPECT_EQ(entries.front(), expected.front());
 }
 
 TEST_F(CliTest, ExceededLimitSaysWhichAndWhere)
@@ -218,6 +311,7 @@ TEST(Cli, HelpAndBadArguments)
         {{"compile"}, 2, "", "qvt compile: missing PROJECT.zmk\nusage: qvt compile"},
         {{"check", "a.zmk", "b.zmk"}, 2, "", "qvt check: unexpected argument b.zmk"},
         {{"check", "a.zmk", "-o", "x"}, 2, "", "qvt check: unknown option -o"},
+        {{"check", "a.zmk", "--format", "xml"}, 2, "", "qvt check: unknown format xml (text or json)"},
         {{"compile", "a.zmk", "-o"}, 2, "", "qvt compile: -o needs a value"},
         {{"compile", "--verbose", "a.zmk"}, 2, "", "qvt compile: unknown option --verbose"},
     };

@@ -274,6 +274,53 @@ TEST_F(DesignWindowTest, CompileListsAndLocatesErrors)
     EXPECT_FALSE(w.errorList().isVisible());
 }
 
+TEST_F(DesignWindowTest, CompileListsWarningsAfterErrorsWithMarkersOverThePicture)
+{
+    TFTasarim& w = Open(MachineId::Online);
+    Place(KindReadKey, 0, 0);
+    Place(KindProcess, 3, 2);
+    w.CompileCommand();
+    // The ReadKey's missing connection, the Process's missing target and
+    // Next, then the Process that nothing leads to.
+    ASSERT_EQ(w.errorList().rowCount(), 4);
+    const int last = 3;
+    EXPECT_EQ(w.errorList().item(last, 0)->text(), "4");
+    EXPECT_EQ(w.errorList().item(last, 1)->text().toStdString(),
+              "W1 unreachable: item 2 can never run: no connection leads to it");
+    EXPECT_FALSE(w.errorList().item(last, 1)->icon().isNull());
+    EXPECT_TRUE(w.errorList().item(0, 1)->icon().isNull());
+
+    w.LocateError(last);
+    EXPECT_EQ(w.document().selectedItemId(), 2);
+
+    // One marker, on item 2, over the picture and not in it.
+    ASSERT_EQ(w.markers().size(), 1u);
+    const WarningMarker marker = w.markers()[0];
+    EXPECT_EQ(marker.item, 2);
+    const PixelRect box{2 * kCellWidth + 35, 3 * kCellHeight + 35, 2 * kCellWidth + 196, 3 * kCellHeight + 201};
+    EXPECT_TRUE(marker.rect.left >= box.left && marker.rect.right <= box.right && marker.rect.top >= box.top
+                && marker.rect.bottom <= box.bottom);
+    ASSERT_NE(w.canvas().overlay(), nullptr);
+    EXPECT_FALSE(w.canvas().overlay()->Primitives().empty());
+    for (const Primitive& p : w.picture().Primitives())
+        EXPECT_FALSE(p.rect == marker.rect);
+    const QPoint inMarker((marker.rect.left + marker.rect.right) / 2, (marker.rect.top + marker.rect.bottom) / 2);
+    EXPECT_EQ(w.canvas().OverlayTipAt(inMarker).toStdString(), "item 2 can never run: no connection leads to it");
+    EXPECT_TRUE(w.canvas().OverlayTipAt(Cell(0, 0)).isEmpty());
+
+    // The marker follows its item when it moves.
+    Press(Cell(3, 2));
+    Release(Cell(4, 2));
+    ASSERT_EQ(w.markers().size(), 1u);
+    EXPECT_EQ(w.markers()[0].rect.top, marker.rect.top + kCellHeight);
+
+    // Without the Process, the next Compile takes its marker away.
+    w.document().DeleteItem(2);
+    w.CompileCommand();
+    EXPECT_TRUE(w.markers().empty());
+    EXPECT_EQ(w.canvas().overlay(), nullptr);
+}
+
 TEST_F(DesignWindowTest, ErrorsOfTheMainWindowsCompileShowOnOpening)
 {
     ErrorList errors;

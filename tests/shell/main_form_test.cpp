@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QTableWidget>
 #include <QFile>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -290,6 +291,40 @@ TEST_F(MainFormTest, CompileWritesTheImageAndSaysCompiled)
     EXPECT_EQ(shownTitle, "Offline State Machine");
     EXPECT_GT(errorRows, 0);
     EXPECT_TRUE(messages.shown.empty()) << messages.transcript();
+}
+
+TEST_F(MainFormTest, CompileCountsWarningsAndOpensTheFirstMachineWithOne)
+{
+    openFile(put("p.zmk", test::readFile(test::sourcePath("examples/stockcount.zmk"))));
+    auto* status = window->findChild<QLabel*>("warningStatus");
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isHidden());
+    trigger("aDerle");
+    EXPECT_FALSE(status->isHidden());
+    EXPECT_EQ(status->text(), "No warnings");
+
+    // A Process of the Offline/Timer machine that nothing leads to and that
+    // loops on itself: two warnings, and the project still compiles.
+    project.machineText(MachineId::OfflineTimer)
+        .push_back("#1#id=9\\#sat=4\\#sut=0\\#tip=200\\#2#hedef=33\\#kaynak=0\\#islem=0\\#sabit=0\\#sonraki=9\\#3");
+    messages.shown.clear();
+    trigger("aDerle");
+    ASSERT_EQ(messages.shown.size(), 1u) << messages.transcript();
+    EXPECT_EQ(messages.shown[0].message, "Compiled.");
+    EXPECT_EQ(status->text().toStdString(), "<a href=\"machine\">2 warnings</a>");
+
+    std::string shownTitle;
+    int rows = 0;
+    test::onNextModal([&](QWidget* modal) {
+        auto* design = qobject_cast<TFTasarim*>(modal);
+        ASSERT_NE(design, nullptr);
+        shownTitle = design->windowTitle().toStdString();
+        rows = design->errorList().rowCount();
+        design->close();
+    });
+    emit status->linkActivated("machine");
+    EXPECT_EQ(shownTitle, "Offline/Timer State Machine");
+    EXPECT_EQ(rows, 2);
 }
 
 TEST_F(MainFormTest, ExitAsksToSaveAndCancelKeepsRunning)
