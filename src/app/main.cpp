@@ -83,6 +83,7 @@ int main(int argc, char** argv)
     startupDone();
     QCoreApplication::setOrganizationName(QStringLiteral("qvt"));
     QCoreApplication::setApplicationName(QStringLiteral("qvt-designer"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.qvt.Designer"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(qvt::fromCp1254(qvt::kApplicationTitle));
