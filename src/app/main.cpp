@@ -1,6 +1,8 @@
 #include "core/cp1254.h"
+#include "shell/autosave.h"
 #include "shell/main_form.h"
 #include "core/project_state.h"
+#include "project/recovery.h"
 #include "shell/qt_file_dialogs.h"
 #include "shell/qt_messages.h"
 
@@ -97,6 +99,8 @@ int main(int argc, char** argv)
     parser.addOption(screenshot);
     parser.process(app);
 
+    // Declared before the window, whose autosave writes it until the end.
+    qvt::RecoveryCopy recovery(qvt::DefaultRecoveryFolder());
     qvt::ProjectState project;
     qvt::QtMessages messages(project);
     qvt::QtFileDialogs dialogs;
@@ -115,11 +119,18 @@ int main(int argc, char** argv)
         window.show();
     }
 
-    // Opened once the window is up, so that a message about the file shows over it.
+    // Work a crashed designer left is offered first, then the file named on
+    // the command line is opened; both once the window is up, so that their
+    // questions show over it. A recovered project is not dropped unasked.
+    qvt::ProjectSession session{project, messages, dialogs, window};
+    if (shotFile.isEmpty()) {
+        new qvt::Autosave(project, window, recovery);
+        QTimer::singleShot(0, &window, [&session, &recovery] { qvt::OfferRecovery(session, recovery); });
+    }
     if (!arguments.isEmpty()) {
         const QByteArray path = QFile::encodeName(arguments.constFirst());
         QTimer::singleShot(0, &window, [&window, path] {
-            window.openProjectFile(std::string(path.constData(), size_t(path.size())), false);
+            window.openProjectFile(std::string(path.constData(), size_t(path.size())));
         });
     }
     if (!shotFile.isEmpty()) {
@@ -136,5 +147,9 @@ int main(int argc, char** argv)
             QCoreApplication::quit();
         });
     }
-    return app.exec();
+    const int status = app.exec();
+    // A clean exit: whatever was unsaved was saved or given up at the save
+    // question.
+    recovery.Remove();
+    return status;
 }
