@@ -2,6 +2,7 @@
 #include "shell/autosave.h"
 #include "shell/main_form.h"
 #include "core/project_state.h"
+#include "core/read_file.h"
 #include "project/recovery.h"
 #include "shell/qt_file_dialogs.h"
 #include "shell/qt_messages.h"
@@ -67,6 +68,21 @@ void startupMessages(QtMsgType type, const QMessageLogContext& context, const QS
         passOn(type, context, message);
 }
 
+// A design file (one machine) is imported; anything else is opened as a
+// project. The first line tells them apart, whatever the extension says (the
+// design window also writes design files as .zmk); a file that cannot be read
+// goes by its extension, so that the right command says why.
+bool isDesignFile(const QString& path)
+{
+    if (const std::optional<std::string> bytes = qvt::ReadWholeFile(QFile::encodeName(path).toStdString())) {
+        if (bytes->rfind("V100\r\n", 0) == 0 || bytes->rfind("V100\n", 0) == 0 || *bytes == "V100")
+            return true;
+        if (bytes->rfind("V101", 0) == 0)
+            return false;
+    }
+    return path.endsWith(QLatin1String(".zmkexp"), Qt::CaseInsensitive);
+}
+
 void startupDone()
 {
     qInstallMessageHandler(passOn);
@@ -90,8 +106,10 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(qvt::fromCp1254(qvt::kApplicationTitle));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("project"), QStringLiteral("Project file (.zmk) to open."),
-                                 QStringLiteral("[project]"));
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("Project (.zmk) to open, or design file (.zmkexp) to import into a "
+                                                "machine."),
+                                 QStringLiteral("[file]"));
     // Saves a picture of the main window and quits; used for the README.
     QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("Save a picture of the window."),
                                   QStringLiteral("file"));
@@ -128,9 +146,13 @@ int main(int argc, char** argv)
         QTimer::singleShot(0, &window, [&session, &recovery] { qvt::OfferRecovery(session, recovery); });
     }
     if (!arguments.isEmpty()) {
-        const QByteArray path = QFile::encodeName(arguments.constFirst());
-        QTimer::singleShot(0, &window, [&window, path] {
-            window.openProjectFile(std::string(path.constData(), size_t(path.size())));
+        const QString file = arguments.constFirst();
+        QTimer::singleShot(0, &window, [&window, file] {
+            const std::string path = QFile::encodeName(file).toStdString();
+            if (isDesignFile(file))
+                window.importDesignFile(path);
+            else
+                window.openProjectFile(path);
         });
     }
     if (!shotFile.isEmpty()) {

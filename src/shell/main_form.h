@@ -40,6 +40,10 @@ public:
     // Opens a project file without the open dialog (a path from the command
     // line or the recent list). The save question comes first when asked for.
     void openProjectFile(const std::string& path, bool askToSave = true);
+    // Imports a design file (one machine) into the machine the user picks, of
+    // the project that is open or else of a new one, in that machine's design
+    // window: nothing reaches the project before the window's Save.
+    void importDesignFile(const std::string& path);
 
     const RecentProjects& recentProjects() const { return recent_; }
     QMdiArea* mdiArea() const { return mdiArea_; }
@@ -81,7 +85,7 @@ private:
     void notAvailableYet(const char* command);
     // Shows the design window of `machine` modally, with the errors a compile
     // found in it.
-    void openDesignWindow(MachineId machine, const ErrorList& errors = {});
+    void openDesignWindow(MachineId machine, const ErrorList& errors = {}, const std::string& importPath = {});
     void rememberProjectFile();
 
     ProjectState& project_;

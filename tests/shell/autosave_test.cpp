@@ -1,4 +1,5 @@
-// What the recovery copy holds while windows are open.
+// What the recovery copy holds while windows are open, and the designer
+// opening a design file from the command line.
 #include "shell/autosave.h"
 #include "shell/design_window.h"
 #include "shell/label_window.h"
@@ -123,4 +124,46 @@ TEST_F(AutosaveTest, CopyFollowsTheWorkAndGoesOnceItIsSaved)
     autosave.Check();
     EXPECT_FALSE(copy.exists());
     EXPECT_TRUE(messages.shown.empty()) << messages.transcript();
+}
+
+TEST_F(AutosaveTest, DesignFileIsImportedIntoTheChosenMachineOfANewProject)
+{
+    std::string design = "V100\r\n";
+    for (const std::string& line : project.machineText(MachineId::Online))
+        design += line + "\r\n";
+    const std::string path = dir.path("online.zmkexp");
+    writeFile(path, design);
+    trigger("aKapat");
+
+    messages.choices = {std::nullopt};
+    window.importDesignFile(path);
+    EXPECT_FALSE(project.isOpen()) << "cancelled: no project made";
+    EXPECT_EQ(messages.shown.back().message,
+              "Import online.zmkexp into which machine of a new project?\n- Online\n- Offline\n- Online/Timer\n"
+              "- Offline/Timer");
+
+    messages.choices = {3};
+    std::string title;
+    onNextModal([&](QWidget* modal) {
+        auto* window = qobject_cast<TFTasarim*>(modal);
+        ASSERT_NE(window, nullptr);
+        title = window->windowTitle().toStdString();
+        window->SaveCommand();
+        window->close();
+    });
+    window.importDesignFile(path);
+    EXPECT_EQ(title.rfind("Offline/Timer State Machine", 0), 0u) << title;
+    ASSERT_TRUE(project.isOpen());
+    EXPECT_TRUE(project.projectFileName.empty());
+    EXPECT_EQ(project.machineText(MachineId::OfflineTimer).size(), 7u);
+    EXPECT_TRUE(project.machineText(MachineId::Online).empty());
+    EXPECT_TRUE(project.modified);
+
+    // With a project open, the question says so.
+    messages.choices = {std::nullopt};
+    window.importDesignFile(path);
+    EXPECT_NE(messages.shown.back().message.find("into which machine of the open project?"), std::string::npos);
+
+    window.importDesignFile(dir.path("missing.zmkexp"));
+    EXPECT_EQ(messages.errors().back(), "The design file does not exist:\r\n" + dir.path("missing.zmkexp"));
 }
