@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -137,24 +138,28 @@ int main(int argc, char** argv)
         window.show();
     }
 
+    std::optional<qvt::Autosave> autosave;
+    if (shotFile.isEmpty())
+        autosave.emplace(project, window, recovery);
+
     // Work a crashed designer left is offered first, then the file named on
-    // the command line is opened; both once the window is up, so that their
-    // questions show over it. A recovered project is not dropped unasked.
+    // the command line is opened: in one call, since a question's own event
+    // loop would run a second one while the first still waits for its
+    // answer. Both once the window is up, so that their questions show over
+    // it. A recovered project is not dropped unasked.
     qvt::ProjectSession session{project, messages, dialogs, window};
-    if (shotFile.isEmpty()) {
-        new qvt::Autosave(project, window, recovery);
-        QTimer::singleShot(0, &window, [&session, &recovery] { qvt::OfferRecovery(session, recovery); });
-    }
-    if (!arguments.isEmpty()) {
-        const QString file = arguments.constFirst();
-        QTimer::singleShot(0, &window, [&window, file] {
-            const std::string path = QFile::encodeName(file).toStdString();
-            if (isDesignFile(file))
-                window.importDesignFile(path);
-            else
-                window.openProjectFile(path);
-        });
-    }
+    const QString file = arguments.value(0);
+    QTimer::singleShot(0, &window, [&session, &recovery, &window, &autosave, file] {
+        if (autosave)
+            qvt::OfferRecovery(session, recovery);
+        if (file.isEmpty())
+            return;
+        const std::string path = QFile::encodeName(file).toStdString();
+        if (isDesignFile(file))
+            window.importDesignFile(path);
+        else
+            window.openProjectFile(path);
+    });
     if (!shotFile.isEmpty()) {
         // With the Edit menu dropped down; the screen is grabbed so the menu shows too.
         QTimer::singleShot(300, &window, [&window] {
