@@ -1,6 +1,9 @@
 #include "core/cp1254.h"
+#include "shell/autosave.h"
 #include "shell/main_form.h"
 #include "core/project_state.h"
+#include "core/read_file.h"
+#include "project/recovery.h"
 #include "shell/qt_file_dialogs.h"
 #include "shell/qt_messages.h"
 
@@ -18,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -65,6 +69,21 @@ void startupMessages(QtMsgType type, const QMessageLogContext& context, const QS
         passOn(type, context, message);
 }
 
+// A design file (one machine) is imported; anything else is opened as a
+// project. The first line tells them apart, whatever the extension says (the
+// design window also writes design files as .zmk); a file that cannot be read
+// goes by its extension, so that the right command says why.
+bool isDesignFile(const QString& path)
+{
+    if (const std::optional<std::string> bytes = qvt::ReadWholeFile(QFile::encodeName(path).toStdString())) {
+        if (bytes->rfind("V100\r\n", 0) == 0 || bytes->rfind("V100\n", 0) == 0 || *bytes == "V100")
+            return true;
+        if (bytes->rfind("V101", 0) == 0)
+            return false;
+    }
+    return path.endsWith(QLatin1String(".zmkexp"), Qt::CaseInsensitive);
+}
+
 void startupDone()
 {
     qInstallMessageHandler(passOn);
@@ -83,12 +102,15 @@ int main(int argc, char** argv)
     startupDone();
     QCoreApplication::setOrganizationName(QStringLiteral("qvt"));
     QCoreApplication::setApplicationName(QStringLiteral("qvt-designer"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.qvt.Designer"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(qvt::fromCp1254(qvt::kApplicationTitle));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("project"), QStringLiteral("Project file (.zmk) to open."),
-                                 QStringLiteral("[project]"));
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("Project (.zmk) to open, or design file (.zmkexp) to import into a "
+                                                "machine."),
+                                 QStringLiteral("[file]"));
     // Saves a picture of the main window and quits; used for the README.
     QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("Save a picture of the window."),
                                   QStringLiteral("file"));
@@ -96,6 +118,8 @@ int main(int argc, char** argv)
     parser.addOption(screenshot);
     parser.process(app);
 
+    // Declared before the window, whose autosave writes it until the end.
+    qvt::RecoveryCopy recovery(qvt::DefaultRecoveryFolder());
     qvt::ProjectState project;
     qvt::QtMessages messages(project);
     qvt::QtFileDialogs dialogs;
@@ -114,13 +138,28 @@ int main(int argc, char** argv)
         window.show();
     }
 
-    // Opened once the window is up, so that a message about the file shows over it.
-    if (!arguments.isEmpty()) {
-        const QByteArray path = QFile::encodeName(arguments.constFirst());
-        QTimer::singleShot(0, &window, [&window, path] {
-            window.openProjectFile(std::string(path.constData(), size_t(path.size())), false);
-        });
-    }
+    std::optional<qvt::Autosave> autosave;
+    if (shotFile.isEmpty())
+        autosave.emplace(project, window, recovery);
+
+    // Work a crashed designer left is offered first, then the file named on
+    // the command line is opened: in one call, since a question's own event
+    // loop would run a second one while the first still waits for its
+    // answer. Both once the window is up, so that their questions show over
+    // it. A recovered project is not dropped unasked.
+    qvt::ProjectSession session{project, messages, dialogs, window};
+    const QString file = arguments.value(0);
+    QTimer::singleShot(0, &window, [&session, &recovery, &window, &autosave, file] {
+        if (autosave)
+            qvt::OfferRecovery(session, recovery);
+        if (file.isEmpty())
+            return;
+        const std::string path = QFile::encodeName(file).toStdString();
+        if (isDesignFile(file))
+            window.importDesignFile(path);
+        else
+            window.openProjectFile(path);
+    });
     if (!shotFile.isEmpty()) {
         // With the Edit menu dropped down; the screen is grabbed so the menu shows too.
         QTimer::singleShot(300, &window, [&window] {
@@ -135,5 +174,9 @@ int main(int argc, char** argv)
             QCoreApplication::quit();
         });
     }
-    return app.exec();
+    const int status = app.exec();
+    // A clean exit: whatever was unsaved was saved or given up at the save
+    // question.
+    recovery.Remove();
+    return status;
 }

@@ -158,6 +158,58 @@ void printToolUsage(FILE* out, std::span<const Command* const> commands)
     print(out, text);
 }
 
+// Text for troff: backslashes and dashes escaped, and a line that would start
+// with a control character made plain.
+QString troff(const QString& text)
+{
+    QString out = text;
+    out.replace('\\', "\\e").replace('-', "\\-");
+    QStringList lines = out.split('\n');
+    for (QString& line : lines)
+        if (line.startsWith('.') || line.startsWith('\''))
+            line.prepend("\\&");
+    return lines.join('\n');
+}
+
+// A command's description as paragraphs; lines that start with a blank (the
+// examples) are set as they stand.
+QString manDescription(const QString& description)
+{
+    QString out;
+    bool example = false;
+    for (const QString& line : description.split('\n')) {
+        const bool exampleLine = line.startsWith(' ');
+        if (exampleLine && !example)
+            out += ".PP\n.RS\n.nf\n";
+        else if (!exampleLine && example)
+            out += line.isEmpty() ? ".fi\n.RE\n" : ".fi\n.RE\n.PP\n";
+        if (line.isEmpty() && !example)
+            out += ".PP\n";
+        else if (!line.isEmpty())
+            out += troff(exampleLine ? line.trimmed() : line) + '\n';
+        example = exampleLine;
+    }
+    if (example)
+        out += ".fi\n.RE\n";
+    return out;
+}
+
+QString manOption(const Option& option)
+{
+    QStringList names;
+    for (const QString& name : option.names)
+        names << "\\fB" + troff(dashed(name)) + "\\fR";
+    QString item = names.join(", ");
+    if (!option.valueName.isEmpty())
+        item += " \\fI" + troff(option.valueName) + "\\fR";
+    QString description = option.description;
+    if (!option.defaultValue.isEmpty())
+        description += " (default " + option.defaultValue + ")";
+    if (option.required)
+        description += " (required)";
+    return ".TP\n" + item + '\n' + troff(description) + '\n';
+}
+
 const Option* findOption(const Command& command, const QString& name)
 {
     for (const Option& option : command.options)
@@ -239,6 +291,46 @@ int runCommand(const Command& command, const QStringList& args)
 
 } // namespace
 
+QString manPage(std::span<const Command* const> commands)
+{
+    QString page = ".TH QVT 1 \"\" \"qvt " QVT_VERSION "\" \"User Commands\"\n"
+                   ".SH NAME\n"
+                   "qvt \\- compile, check, upload and try out programs of the QVT handheld data terminal\n"
+                   ".SH SYNOPSIS\n"
+                   ".B qvt\n"
+                   ".I COMMAND\n"
+                   "[\\fIARGS\\fR]\n"
+                   ".br\n"
+                   ".B qvt help\n"
+                   "[\\fICOMMAND\\fR]\n"
+                   ".br\n"
+                   ".B qvt \\-\\-version\n"
+                   ".SH DESCRIPTION\n"
+                   "The command\\-line tool of the QVT designer works on the project files (.zmk) that\n"
+                   ".BR qvt\\-designer (1)\n"
+                   "writes, without its windows.\n"
+                   "Each command below is also described by\n"
+                   ".BI \"qvt \" COMMAND \" \\-\\-help\" .\n"
+                   "A bad argument is reported on standard error as\n"
+                   ".RI \"qvt \" COMMAND \": \" REASON\n";
+    page += "followed by the command's usage line, with exit status " + QString::number(kBadArguments) + ".\n";
+    page += ".SH COMMANDS\n";
+    for (const Command* command : commands) {
+        page += ".SS " + troff(usageLine(*command).mid(QStringLiteral("usage: ").size()).simplified()) + '\n';
+        page += troff(command->summary.left(1).toUpper() + command->summary.mid(1)) + ".\n";
+        if (!command->description.isEmpty())
+            page += ".PP\n" + manDescription(command->description);
+        for (const Argument& argument : command->arguments)
+            page += ".TP\n\\fI" + troff(argument.name) + "\\fR\n" + troff(argument.description) + '\n';
+        for (const Option& option : command->options)
+            page += manOption(option);
+        page += ".PP\nExit status: " + troff(command->exitStatus) + '\n';
+    }
+    page += ".SH SEE ALSO\n"
+            ".BR qvt\\-designer (1)\n";
+    return page;
+}
+
 Invocation::Invocation(const Command& command, const QCommandLineParser& parser)
     : command_(command), parser_(parser)
 {
@@ -302,6 +394,11 @@ int runTool(int argc, char** argv, std::span<const Command* const> commands)
         return kBadArguments;
     }
     const QString first = args.takeFirst();
+    // Not in the help: it writes the manual page, for the packagers.
+    if (first == "--man-page") {
+        print(stdout, manPage(commands));
+        return 0;
+    }
     if (first == "--version") {
         std::printf("qvt %s\n", QVT_VERSION);
         return 0;

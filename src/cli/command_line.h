@@ -90,6 +90,11 @@ private:
 // files) as UTF-8.
 void AppendJsonString(std::string& out, std::string_view bytes);
 
+// The manual page of `qvt` (troff, section 1), made from the declarations the
+// help is made from, so that the two say the same. `qvt --man-page` prints it;
+// the page in resources/man is what it printed.
+QString manPage(std::span<const Command* const> commands);
+
 // `qvt` itself: runs the command argv[1] names, with the rest of argv.
 int runTool(int argc, char** argv, std::span<const Command* const> commands);
 

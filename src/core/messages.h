@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qvt {
 
@@ -31,6 +33,14 @@ public:
     // "Select a variable": a string, integer or float variable (1..100) and a
     // length 2..maxLength. False at once when maxLength < 2.
     virtual bool SelectVariable(int maxLength, int& variableIndex, int& length) = 0;
+    // One of `choices`, by its index; nothing when cancelled. Where nobody
+    // can answer, nothing is chosen.
+    virtual std::optional<int> AskChoice(std::string_view title, std::string_view message,
+                                         const std::vector<std::string>& choices)
+    {
+        (void)title, (void)message, (void)choices;
+        return std::nullopt;
+    }
 };
 
 // The standard save question before discarding work.

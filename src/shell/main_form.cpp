@@ -39,6 +39,7 @@ std::string localBytes(const QString& path)
 }
 
 inline constexpr std::string_view kMsgFileNotFound = "The project file does not exist:\r\n";
+inline constexpr std::string_view kMsgDesignFileNotFound = "The design file does not exist:\r\n";
 
 } // namespace
 
@@ -261,6 +262,30 @@ void TMainForm::openProjectFile(const std::string& path, bool askToSave)
     opening_ = false;
 }
 
+void TMainForm::importDesignFile(const std::string& path)
+{
+    if (!QFileInfo::exists(localPath(path))) {
+        messages_.ShowError(std::string(kMsgDesignFileNotFound) + path);
+        return;
+    }
+    const std::string file = toCp1254(QFileInfo(localPath(path)).fileName());
+    const std::string question =
+        "Import " + file + " into which machine of " + (project_.isOpen() ? "the open project?" : "a new project?");
+    const MachineId machines[] = {MachineId::Online, MachineId::Offline, MachineId::OnlineTimer,
+                                  MachineId::OfflineTimer};
+    std::vector<std::string> names;
+    for (MachineId machine : machines)
+        names.emplace_back(machineName(machine));
+    const std::optional<int> chosen = messages_.AskChoice("Import", question, names);
+    if (!chosen || *chosen < 0 || *chosen >= int(names.size()))
+        return;
+    if (!project_.isOpen()) {
+        project_.newProject();
+        setProjectCommandsEnabled(true);
+    }
+    openDesignWindow(machines[*chosen], {}, false, path);
+}
+
 void TMainForm::applyLoadResult(LoadResult result)
 {
     switch (result) {
@@ -316,13 +341,15 @@ void TMainForm::notAvailableYet(const char* command)
     messages_.ShowInfo("Info", std::string(command) + " is not available yet.");
 }
 
-void TMainForm::openDesignWindow(MachineId machine, const ErrorList& errors, bool compile)
+void TMainForm::openDesignWindow(MachineId machine, const ErrorList& errors, bool compile, const std::string& importPath)
 {
     if (!project_.isOpen())
         return;
     std::unique_ptr<TFTasarim> window = TFTasarim::Create(project_, machine, messages_, session_.dialogs, errors, this);
     if (!window)
         return;
+    if (!importPath.empty())
+        window->document().Import(importPath);
     if (compile)
         window->CompileCommand();
     window->exec();

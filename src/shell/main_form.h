@@ -43,6 +43,10 @@ public:
     // Opens a project file without the open dialog (a path from the command
     // line or the recent list). The save question comes first when asked for.
     void openProjectFile(const std::string& path, bool askToSave = true);
+    // Imports a design file (one machine) into the machine the user picks, of
+    // the project that is open or else of a new one, in that machine's design
+    // window: nothing reaches the project before the window's Save.
+    void importDesignFile(const std::string& path);
 
     const RecentProjects& recentProjects() const { return recent_; }
     QMdiArea* mdiArea() const { return mdiArea_; }
@@ -85,7 +89,9 @@ private:
     // Shows the design window of `machine` modally, with the errors a compile
     // found in it.
     // With `compile`, the window compiles at once, so its warnings show.
-    void openDesignWindow(MachineId machine, const ErrorList& errors = {}, bool compile = false);
+    // With `importPath`, the design file is imported into the machine first.
+    void openDesignWindow(MachineId machine, const ErrorList& errors = {}, bool compile = false,
+                          const std::string& importPath = {});
     // After a compile that wrote the image: how many warnings the program
     // has, in the status bar; a click there opens the first machine with one.
     void showWarningCount();

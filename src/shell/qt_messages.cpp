@@ -6,6 +6,7 @@
 #include "shell/variable_chooser.h"
 
 #include <QApplication>
+#include <QInputDialog>
 
 namespace qvt {
 
@@ -83,6 +84,20 @@ bool QtMessages::SelectVariable(int maxLength, int& variableIndex, int& length)
     variableIndex = chooser.variableIndex();
     length = chooser.length();
     return true;
+}
+
+std::optional<int> QtMessages::AskChoice(std::string_view title, std::string_view message,
+                                         const std::vector<std::string>& choices)
+{
+    QStringList items;
+    for (const std::string& choice : choices)
+        items << fromCp1254(choice);
+    bool ok = false;
+    const QString chosen =
+        QInputDialog::getItem(owner(parent_), fromCp1254(title), fromCp1254(message), items, 0, false, &ok);
+    if (!ok)
+        return std::nullopt;
+    return int(items.indexOf(chosen));
 }
 
 } // namespace qvt

@@ -25,6 +25,8 @@ public:
     bool AskInteger(int& value, std::string_view title) override;
     bool AskText(std::string& text, std::string_view title) override;
     bool SelectVariable(int maxLength, int& variableIndex, int& length) override;
+    std::optional<int> AskChoice(std::string_view title, std::string_view message,
+                                 const std::vector<std::string>& choices) override;
 
 private:
     const ProjectState& project_;

@@ -74,6 +74,16 @@ bool ScriptedMessages::SelectVariable(int maxLength, int& variableIndex, int& le
     return true;
 }
 
+std::optional<int> ScriptedMessages::AskChoice(std::string_view title, std::string_view message,
+                                               const std::vector<std::string>& offered)
+{
+    std::string text(message);
+    for (const std::string& choice : offered)
+        text += "\n- " + choice;
+    shown.push_back({"choice", std::string(title), text});
+    return take(choices, "choice");
+}
+
 std::vector<std::string> ScriptedMessages::errors() const
 {
     std::vector<std::string> out;

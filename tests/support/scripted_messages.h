@@ -26,6 +26,7 @@ public:
     std::deque<std::optional<std::string>> texts;
     struct VariableChoice { int index; int length; };
     std::deque<std::optional<VariableChoice>> variables;
+    std::deque<std::optional<int>> choices; // AskChoice: the index chosen, or nullopt for Cancel
 
     int AskYesNo(std::string_view title, std::string_view message) override;
     int AskYesNoCancel(std::string_view title, std::string_view message) override;
@@ -34,6 +35,8 @@ public:
     bool AskInteger(int& value, std::string_view title) override;
     bool AskText(std::string& text, std::string_view title) override;
     bool SelectVariable(int maxLength, int& variableIndex, int& length) override;
+    std::optional<int> AskChoice(std::string_view title, std::string_view message,
+                                 const std::vector<std::string>& choices) override;
 
     // Messages of the error boxes shown so far, in order.
     std::vector<std::string> errors() const;
