@@ -1,5 +1,7 @@
+#include "core/headless_messages.h"
 #include "label/label_compiler.h"
 #include "label/label_text.h"
+#include "project/project_file.h"
 #include "fake_lp.h"
 #include "label_samples.h"
 #include "qvt_runner.h"
@@ -31,12 +33,22 @@ std::string projectWithLabel(const TempDir& dir, const std::string& name, const 
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
+// The variables of the sample project, whose initial values the printer
+// stream carries.
+VariableTable sampleVariables()
+{
+    ProjectState project;
+    SilentMessages messages;
+    EXPECT_EQ(LoadProjectFile(sourcePath("examples/stockcount.zmk"), project, messages), LoadResult::Opened);
+    return project.variables;
+}
+
 } // namespace
 
 TEST(LabelCommand, WritesDataAndStream)
 {
     TempDir dir;
-    VariableTable vars = resetTable();
+    VariableTable vars = sampleVariables();
     const std::string text = BuildLabelText(sampleProjectDesign(), vars);
     const std::string project = projectWithLabel(dir, "p.zmk", text);
     QvtRun r = runLabel({q(project), "--data", q(dir.path("d.bin")), "--stream", q(dir.path("s.bin"))});
@@ -52,7 +64,7 @@ TEST(LabelCommand, WritesDataAndStream)
 TEST(LabelCommand, PrintsToDevicesAndQueues)
 {
     TempDir dir;
-    VariableTable vars = resetTable();
+    VariableTable vars = sampleVariables();
     const std::string text = BuildLabelText(sampleProjectDesign(), vars);
     const std::string project = projectWithLabel(dir, "p.zmk", text);
     std::string stream;
