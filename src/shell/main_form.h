@@ -31,6 +31,8 @@ QString MainWindowTitle(const ProjectState& project);
 // window opens modally. It works on the project, messages and file dialogs it
 // is given; the recent-projects list is kept in `recentListFile` (in memory
 // only when empty).
+class TrialLauncher;
+
 class TMainForm : public QMainWindow, public ProjectView {
     Q_OBJECT
 public:
@@ -43,6 +45,7 @@ public:
 
     const RecentProjects& recentProjects() const { return recent_; }
     QMdiArea* mdiArea() const { return mdiArea_; }
+    TrialLauncher& trialLauncher() const { return *trial_; }
 
     // ProjectView
     void refreshTitle() override;
@@ -56,6 +59,7 @@ public:
     void aKapatExecute();
     void aDerleExecute();
     void aQVTYukleExecute();
+    void aTryExecute();
     void aVariableExecute();
     void aOnlineExecute();
     void aOfflineExecute();
@@ -92,7 +96,8 @@ private:
 
     QMdiArea* mdiArea_ = nullptr;
     QMenu* recentMenu_ = nullptr;
-    QString uploaderSettingsFile_;  // beside the recent list; empty: not remembered
+    QString uploaderSettingsFile_;
+    TrialLauncher* trial_ = nullptr;  // beside the recent list; empty: not remembered
 
 public:
     QAction* aYeni;
@@ -102,6 +107,7 @@ public:
     QAction* aKapat;
     QAction* aDerle;
     QAction* aQVTYukle;
+    QAction* aTry;
     QAction* aVariable;
     QAction* aOnline;
     QAction* aOffline;
