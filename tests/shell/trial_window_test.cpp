@@ -5,6 +5,9 @@
 #include "model/item.h"
 #include "project/project_file.h"
 #include "shell/design_canvas.h"
+#include "shell/design_window.h"
+#include "shell/main_form.h"
+#include "shell/trial_launcher.h"
 
 #include "golden_runs.h"
 #include "qvt_runner.h"
@@ -21,6 +24,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 
@@ -332,6 +336,79 @@ TEST_F(TrialWindowTest, ALabelPrintShowsThePreviewWithTheValuesOfThatMoment)
         shown = shown || (prim.kind == Primitive::Kind::Text && preview.TextOf(prim).find("4711") != std::string::npos);
     EXPECT_TRUE(shown) << "the quantity at the moment of the print";
     EXPECT_EQ(window.panels().tabText(window.panels().currentIndex()), "Label");
+}
+
+TEST(TrialLauncher, TryCompilesInMemoryAndAProjectWithErrorsOpensItsFirstMachineInstead)
+{
+    ProjectState project = StockCountProject();
+    ScriptedMessages messages;
+    ScriptedFileDialogs dialogs;
+    QWidget home;
+    TrialLauncher launcher(project, messages, dialogs, &home);
+    std::optional<MachineId> errorsIn;
+    const auto showErrors = [&](MachineId machine, const ErrorList&) { errorsIn = machine; };
+    ASSERT_TRUE(launcher.TryProject(showErrors));
+    ASSERT_TRUE(launcher.window());
+    launcher.window()->Settle();
+    EXPECT_EQ(launcher.window()->statusText().toStdString(), "Waiting for a key at Online item 1");
+    EXPECT_FALSE(errorsIn);
+    EXPECT_TRUE(messages.shown.empty()) << "no save question: a trial writes nothing";
+
+    TestProject broken;
+    broken.add<TItcInputMenu>(MachineId::Offline, 1).stateNumber = 1;  // no target, no exits
+    broken.lists[size_t(storagePosition(MachineId::Offline))]->SaveToMachineText(
+        project.machineText(MachineId::Offline));
+    TrialRunWindow* before = launcher.window();
+    EXPECT_FALSE(launcher.TryProject(showErrors));
+    EXPECT_EQ(errorsIn, MachineId::Offline);
+    EXPECT_EQ(launcher.window(), before) << "still the one window, on the program it had";
+}
+
+TEST(TrialLauncher, TryFromTheDesignWindowRunsTheMachineAsDrawnBesideIt)
+{
+    ProjectState project = StockCountProject();
+    ScriptedMessages messages;
+    ScriptedFileDialogs dialogs;
+    std::unique_ptr<TFTasarim> design = TFTasarim::Create(project, MachineId::Online, messages, dialogs);
+    ASSERT_TRUE(design);
+    QAction* tryIt = design->findChild<QAction*>("Try");
+    ASSERT_TRUE(tryIt);
+    QSignalSpy asked(design.get(), &TFTasarim::tryRequested);
+    tryIt->trigger();
+    EXPECT_EQ(asked.count(), 1);
+
+    // Unsaved: item 1 moved to an empty cell.
+    ASSERT_TRUE(design->document().MoveItem(1, 10, 5));
+    QWidget home;
+    TrialLauncher launcher(project, messages, dialogs, &home);
+    ASSERT_TRUE(launcher.TryDrawn(*design));
+    TrialRunWindow& window = *launcher.window();
+    window.Settle();
+    EXPECT_TRUE(window.windowTitle().contains("Online as drawn, not saved")) << window.windowTitle().toStdString();
+    EXPECT_EQ(window.parentWidget(), design.get()) << "usable beside the modal design window";
+    const PixelRect moved = CellBox(10, 5);
+    const Primitive& frame = window.picture().Primitives().back();
+    EXPECT_EQ(frame.rect.left, moved.right) << "the running item's frame where the item is drawn now";
+
+    launcher.DesignWindowClosing(*design);
+    EXPECT_EQ(window.parentWidget(), &home);
+}
+
+TEST(TrialLauncher, TheMainWindowOffersTryWithAShortcutOnceAProjectIsOpen)
+{
+    ProjectState project;
+    ScriptedMessages messages;
+    ScriptedFileDialogs dialogs;
+    TMainForm main(project, messages, dialogs);
+    QAction* tryIt = main.findChild<QAction*>("aTry");
+    ASSERT_TRUE(tryIt);
+    EXPECT_EQ(tryIt->shortcut(), QKeySequence(Qt::Key_F9));
+    EXPECT_FALSE(tryIt->isEnabled());
+    main.openProjectFile(sourcePath("examples/stockcount.zmk"), false);
+    EXPECT_TRUE(tryIt->isEnabled());
+    tryIt->trigger();
+    ASSERT_TRUE(main.trialLauncher().window());
+    EXPECT_TRUE(main.trialLauncher().window()->isVisible());
 }
 
 TEST(TrialKeyboard, KeysMapToTheTerminalsKeys)
