@@ -282,6 +282,9 @@ void TFTasarim::AddCommandButtons(QToolBar* bar)
     QAction* compile = bar->addAction(commandImage(5), tr("Compile"), this, &TFTasarim::CompileCommand);
     compile->setToolTip("Compile program");
     compile->setObjectName("Compile");
+    QAction* tryIt = bar->addAction(commandImage(4), tr("Try"), this, &TFTasarim::tryRequested);
+    tryIt->setToolTip("Try the machine as drawn on a virtual terminal");
+    tryIt->setObjectName("Try");
     bar->addAction(commandImage(1), tr("Save"), this, &TFTasarim::SaveCommand)->setObjectName("Save");
     bar->addAction(commandImage(0), QStringLiteral("    Exit     "), this, &QDialog::close)->setObjectName("Exit");
     bar->addSeparator();

@@ -85,6 +85,10 @@ public:
     // shows it in the panel. True when the view did not have to scroll.
     bool SelectCellAt(QPoint picturePoint);
 
+signals:
+    // Try: run the machine as drawn on the virtual terminal.
+    void tryRequested();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void reject() override;

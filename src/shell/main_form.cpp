@@ -4,6 +4,7 @@
 
 #include "shell/command_images.h"
 #include "shell/label_window.h"
+#include "shell/trial_launcher.h"
 #include "shell/uploader_window.h"
 #include "shell/variable_list.h"
 #include "project/compile_step.h"
@@ -73,6 +74,8 @@ TMainForm::TMainForm(ProjectState& project, Messages& messages, FileDialogs& dia
     aKapat = makeAction("aKapat", "Close", "", -1);
     aDerle = makeAction("aDerle", "Compile", "Compile program", 4);
     aQVTYukle = makeAction("aQVTYukle", "Upload", "Upload to QVT", 6);
+    aTry = makeAction("aTry", "Try", "Try the program on a virtual terminal", 4);
+    aTry->setShortcut(QKeySequence(Qt::Key_F9));
     aVariable = makeAction("aVariable", "Variables", "", 7);
     aOnline = makeAction("aOnline", "Online", "", 8);
     aOffline = makeAction("aOffline", "Offline", "", 9);
@@ -98,6 +101,7 @@ TMainForm::TMainForm(ProjectState& project, Messages& messages, FileDialogs& dia
     connect(aKapat, &QAction::triggered, this, &TMainForm::aKapatExecute);
     connect(aDerle, &QAction::triggered, this, &TMainForm::aDerleExecute);
     connect(aQVTYukle, &QAction::triggered, this, &TMainForm::aQVTYukleExecute);
+    connect(aTry, &QAction::triggered, this, &TMainForm::aTryExecute);
     connect(aVariable, &QAction::triggered, this, &TMainForm::aVariableExecute);
     connect(aOnline, &QAction::triggered, this, &TMainForm::aOnlineExecute);
     connect(aOffline, &QAction::triggered, this, &TMainForm::aOfflineExecute);
@@ -109,6 +113,7 @@ TMainForm::TMainForm(ProjectState& project, Messages& messages, FileDialogs& dia
     connect(aSetVersion, &QAction::triggered, this, &TMainForm::aSetVersionExecute);
     connect(aCik, &QAction::triggered, this, &TMainForm::aCikExecute);
 
+    trial_ = new TrialLauncher(project_, messages_, session_.dialogs, this);
     buildMenusAndToolBar();
 
     mdiArea_ = new QMdiArea(this);
@@ -154,7 +159,7 @@ void TMainForm::buildMenusAndToolBar()
     file->addSeparator();
     file->addAction(aKapat);
     file->addSeparator();
-    file->addActions({aDerle, aQVTYukle});
+    file->addActions({aDerle, aQVTYukle, aTry});
     file->addSeparator();
     recentMenu_ = file->addMenu(tr("Recent Projects"));
     recentMenu_->setObjectName("mnuRecent");
@@ -183,7 +188,7 @@ void TMainForm::buildMenusAndToolBar()
     tools->addSeparator();
     tools->addActions({aVariable, aOnline, aOffline, aOnTmr, aOffTmr, aEtiket});
     tools->addSeparator();
-    tools->addAction(aQVTYukle);
+    tools->addActions({aQVTYukle, aTry});
     tools->addSeparator();
     tools->addAction(aCik);
     for (QAction* action : tools->actions())
@@ -219,8 +224,8 @@ void TMainForm::refreshTitle()
 
 void TMainForm::setProjectCommandsEnabled(bool enabled)
 {
-    for (QAction* action : {aKaydet, aFarkliKaydet, aKapat, aDerle, aQVTYukle, aVariable, aOnline, aOffline, aOnTmr,
-                            aOffTmr, aEtiket})
+    for (QAction* action : {aKaydet, aFarkliKaydet, aKapat, aDerle, aQVTYukle, aTry, aVariable, aOnline, aOffline,
+                            aOnTmr, aOffTmr, aEtiket})
         action->setEnabled(enabled);
     refreshTitle();
     if (enabled && opening_)
@@ -352,7 +357,10 @@ void TMainForm::openDesignWindow(MachineId machine, const ErrorList& errors, boo
         window->document().Import(importPath);
     if (compile)
         window->CompileCommand();
+    connect(window.get(), &TFTasarim::tryRequested, this,
+            [this, design = window.get()] { trial_->TryDrawn(*design); });
     window->exec();
+    trial_->DesignWindowClosing(*window);
     // The machine's text may have been saved into the project.
     refreshTitle();
 }
@@ -398,6 +406,14 @@ void TMainForm::aQVTYukleExecute()
     showWarningCount();
     const std::string fileName = project_.projectFileName.empty() ? "noname.itf" : project_.projectFileName;
     ShowUploader(fileName, messages_, uploaderSettingsFile_, this);
+}
+
+void TMainForm::aTryExecute()
+{
+    // The same compile as Compile, in memory; the first machine with errors
+    // opens in its design window.
+    const auto showErrors = [this](MachineId machine, const ErrorList& errors) { openDesignWindow(machine, errors); };
+    trial_->TryProject(showErrors);
 }
 
 void TMainForm::aVariableExecute()

@@ -34,6 +34,8 @@ QString MainWindowTitle(const ProjectState& project);
 // window opens modally. It works on the project, messages and file dialogs it
 // is given; the recent-projects list is kept in `recentListFile` (in memory
 // only when empty).
+class TrialLauncher;
+
 class TMainForm : public QMainWindow, public ProjectView {
     Q_OBJECT
 public:
@@ -50,6 +52,7 @@ public:
 
     const RecentProjects& recentProjects() const { return recent_; }
     QMdiArea* mdiArea() const { return mdiArea_; }
+    TrialLauncher& trialLauncher() const { return *trial_; }
 
     // ProjectView
     void refreshTitle() override;
@@ -63,6 +66,7 @@ public:
     void aKapatExecute();
     void aDerleExecute();
     void aQVTYukleExecute();
+    void aTryExecute();
     void aVariableExecute();
     void aOnlineExecute();
     void aOfflineExecute();
@@ -108,6 +112,7 @@ private:
     QString uploaderSettingsFile_;  // beside the recent list; empty: not remembered
     QLabel* warningStatus_ = nullptr;
     std::optional<MachineId> firstWarnedMachine_;
+    TrialLauncher* trial_ = nullptr;
 
 public:
     QAction* aYeni;
@@ -117,6 +122,7 @@ public:
     QAction* aKapat;
     QAction* aDerle;
     QAction* aQVTYukle;
+    QAction* aTry;
     QAction* aVariable;
     QAction* aOnline;
     QAction* aOffline;

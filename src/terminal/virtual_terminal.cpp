@@ -323,6 +323,16 @@ RunState VirtualTerminal::RunUntilWait()
     return state();
 }
 
+int VirtualTerminal::RunFor(int budget)
+{
+    if (paused_)
+        passBreakpoint_ = true;
+    int ran = 0;
+    while (ran < budget && StepOne() == Outcome::Ran)
+        ++ran;
+    return ran;
+}
+
 RunState VirtualTerminal::Apply(const TerminalEvent& event)
 {
     Deliver(event);

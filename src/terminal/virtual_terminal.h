@@ -101,6 +101,11 @@ public:
     // Runs until the main machine waits with no timer firing left, a
     // breakpoint pauses, or the run stops.
     RunState RunUntilWait();
+    // As RunUntilWait, but runs at most `budget` instructions, so that a
+    // window can run the program in slices and keep answering; the state is
+    // still Running when the budget ran out first. Returns the instructions
+    // that ran.
+    int RunFor(int budget);
     // Deliver, then RunUntilWait.
     RunState Apply(const TerminalEvent& event);
     // Runs exactly one instruction of the main machine or of the timer
