@@ -112,7 +112,7 @@ MachineDocument::MachineDocument(ProjectState& project, MachineId machine, Messa
         if (selectedRow_ >= project_.gridRows || selectedColumn_ >= project_.gridColumns)
             Deselect();
         EmitModified();
-        emit changed();
+        EmitContentChanged();
     });
 }
 
@@ -130,7 +130,7 @@ void MachineDocument::SelectCell(int row, int column)
     selectedColumn_ = column;
     selectedItemId_ = row < 0 ? -1 : items_->IdAt(row, column);
     selectedExit_.clear();
-    emit changed();
+    EmitSelectionChanged();
 }
 
 void MachineDocument::Deselect()
@@ -139,13 +139,25 @@ void MachineDocument::Deselect()
     selectedColumn_ = -1;
     selectedItemId_ = -1;
     selectedExit_.clear();
-    emit changed();
+    EmitSelectionChanged();
 }
 
 void MachineDocument::SetSelectedExit(std::string label)
 {
     selectedExit_ = std::move(label);
-    emit changed();
+    EmitSelectionChanged();
+}
+
+void MachineDocument::EmitSelectionChanged()
+{
+    ++revision_;
+    emit selectionChanged();
+}
+
+void MachineDocument::EmitContentChanged()
+{
+    ++revision_;
+    emit contentChanged();
 }
 
 void MachineDocument::MarkModified()
@@ -214,7 +226,7 @@ bool MachineDocument::RecordItemsEdit(const QString& name, const std::vector<std
     const bool same = std::equal(before.begin(), before.end(), after.begin(), after.end(),
                                  [](const ItemRecord& a, const ItemRecord& b) { return a.record == b.record; });
     if (same) {
-        emit changed();
+        EmitContentChanged();
         return true;
     }
     const std::int32_t itemId = ids.empty() ? 0 : ids.front();

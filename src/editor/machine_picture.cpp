@@ -15,8 +15,8 @@ namespace {
 constexpr Rgb kWhite{255, 255, 255};
 constexpr Rgb kBlue{0, 0, 255};
 constexpr Rgb kGray{128, 128, 128};
-constexpr Rgb kEmptyFill{255, 254, 236};
-constexpr Rgb kItemFill{244, 244, 244};
+constexpr Rgb kEmptyFill = kEmptyCellFill;
+constexpr Rgb kItemFill = kItemBoxFill;
 constexpr Rgb kStripFill{208, 208, 208};
 constexpr Rgb kSelectedExitFill{160, 160, 160};
 

@@ -21,6 +21,11 @@ class TitcItemsList;
 
 inline constexpr int kChannelWidth = 35;
 
+// The fills of an empty cell and of an item's box; the mouse zones are told
+// by them.
+inline constexpr Rgb kEmptyCellFill{255, 254, 236};
+inline constexpr Rgb kItemBoxFill{244, 244, 244};
+
 // Picture size for a grid: the cells plus the channels beyond the last column
 // and below the last row (8 x 25 cells: 1595 x 5035).
 int PictureWidth(int gridColumns);

@@ -67,7 +67,7 @@ PropertyPanel::PropertyPanel(MachineDocument& document, Messages& messages, QWid
     : QWidget(parent), document_(document), messages_(messages)
 {
     BuildRows();
-    connect(&document_, &MachineDocument::changed, this, &PropertyPanel::OnDocumentChanged);
+    connect(&document_, &MachineDocument::contentChanged, this, &PropertyPanel::OnDocumentChanged);
 }
 
 QLineEdit* PropertyPanel::NewLineEdit(const char* name, int maxLength)
