@@ -3,4 +3,4 @@
 target_sources(qvt_editor PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/machine_document.cpp ${CMAKE_CURRENT_LIST_DIR}/machine_document.h
     ${CMAKE_CURRENT_LIST_DIR}/machine_editor.cpp ${CMAKE_CURRENT_LIST_DIR}/machine_editor.h)
-target_link_libraries(qvt_editor PUBLIC qvt_compiler Qt6::Gui)
+target_link_libraries(qvt_editor PUBLIC qvt_compiler qvt_undo)

@@ -112,12 +112,17 @@ private:
     MachineDocument(ProjectState& project, MachineId machine, Messages& messages, const TextMeasurer* measurer,
                     TitcItemsList items);
 
-    friend class ItemsStep;
-    friend class MachineStep;
-
+    // What an undo step keeps: the records of the items an edit changed (none:
+    // the item did not exist), or for edits of the whole grid (rows and
+    // columns, the entry point, an import) the machine and the grid's size.
     struct ItemRecord {
         std::int32_t id = 0;
         std::optional<std::string> record;
+    };
+    struct GridState {
+        MachineText text;
+        int gridColumns = 0;
+        int gridRows = 0;
     };
     std::vector<ItemRecord> RecordsOf(const std::vector<std::int32_t>& ids) const;
     void PutRecords(const std::vector<ItemRecord>& records);
