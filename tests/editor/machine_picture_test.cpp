@@ -4,6 +4,7 @@
 #include "core/headless_messages.h"
 #include "editor/canvas_measurer.h"
 #include "editor/connection_routing.h"
+#include "editor/item_texts.h"
 #include "editor/machine_editor.h"
 #include "model/item_kinds.h"
 #include "model/items_list.h"
