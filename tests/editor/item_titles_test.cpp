@@ -1,5 +1,4 @@
 #include "editor/item_texts.h"
-#include "editor/machine_picture.h"
 
 #include "model/item_kinds.h"
 
