@@ -6,6 +6,7 @@
 #include "core/headless_messages.h"
 #include "editor/canvas_measurer.h"
 #include "editor/connection_routing.h"
+#include "editor/item_texts.h"
 #include "editor/machine_document.h"
 #include "editor/machine_picture.h"
 #include "editor/warning_markers.h"

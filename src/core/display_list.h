@@ -140,4 +140,12 @@ private:
     std::string textPool_;
 };
 
+// The colour the painter gives pixel `p` of the list, read from the list
+// itself: the topmost primitive that covers the pixel, else the background.
+// Outlines and lines cover the pixels the painter lights (a dotted one every
+// other pixel, a wide one its full width). A text counts by its opaque cell;
+// its glyphs are not looked at, and a text without a cell is transparent.
+// Slanted lines are not looked at either; the pictures built here have none.
+Rgb ColourAt(const DisplayList& list, PixelPoint p);
+
 } // namespace qvt

@@ -489,12 +489,12 @@ void Tables::BuildLines()
     }
 }
 
-ConnectionRouter::ConnectionRouter() : tables_(new Tables)
+ConnectionRouter::ConnectionRouter() : tables_(std::make_unique<Tables>())
 {
     tables_->Clear();
 }
 
-ConnectionRouter::~ConnectionRouter() { delete tables_; }
+ConnectionRouter::~ConnectionRouter() = default;
 
 void ConnectionRouter::Route(const TitcItemsList& items, std::int32_t selectedItemId, std::string_view selectedExit)
 {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,7 +52,8 @@ public:
     const Tables& ScratchTables() const; // for tests
 
 private:
-    Tables* tables_;
+    // About 430 KB, and complete only below: kept on the heap.
+    std::unique_ptr<Tables> tables_;
 };
 
 // The scratch tables of one routing. Coordinates are half-cell coordinates:

@@ -1,85 +1,13 @@
 #include "editor/machine_document.h"
 
 #include "core/messages.h"
+#include "core/snapshot_step.h"
 #include "model/item_kinds.h"
 #include "model/item_record.h"
-
-#include <QUndoCommand>
 
 #include <algorithm>
 
 namespace qvt {
-
-// The items whose records an edit changed, before and after. The edit itself
-// has been carried out by the items list (with its own refusals and messages)
-// before the step is pushed, so the first redo does nothing.
-class ItemsStep : public QUndoCommand {
-public:
-    ItemsStep(MachineDocument& document, const QString& name, int mergeKey, std::int32_t itemId,
-              std::vector<MachineDocument::ItemRecord> before, std::vector<MachineDocument::ItemRecord> after)
-        : QUndoCommand(name), document_(document), mergeKey_(mergeKey), itemId_(itemId), before_(std::move(before)),
-          after_(std::move(after))
-    {
-    }
-
-    void undo() override { document_.PutRecords(before_); }
-    void redo() override
-    {
-        if (first_) {
-            first_ = false;
-            return;
-        }
-        document_.PutRecords(after_);
-    }
-    int id() const override { return mergeKey_ >= 0 ? 1 : -1; }
-    bool mergeWith(const QUndoCommand* other) override
-    {
-        const auto* step = static_cast<const ItemsStep*>(other);
-        if (step->mergeKey_ != mergeKey_ || step->itemId_ != itemId_)
-            return false;
-        after_ = step->after_;
-        return true;
-    }
-
-private:
-    MachineDocument& document_;
-    int mergeKey_;
-    std::int32_t itemId_;
-    std::vector<MachineDocument::ItemRecord> before_;
-    std::vector<MachineDocument::ItemRecord> after_;
-    bool first_ = true;
-};
-
-// An edit that touches the whole grid (rows and columns, the entry point, an
-// import): the machine text and the grid size before and after.
-class MachineStep : public QUndoCommand {
-public:
-    struct State {
-        MachineText text;
-        int gridColumns = 0;
-        int gridRows = 0;
-    };
-    MachineStep(MachineDocument& document, const QString& name, State before, State after)
-        : QUndoCommand(name), document_(document), before_(std::move(before)), after_(std::move(after))
-    {
-    }
-
-    void undo() override { document_.ReplaceItems(before_.text, before_.gridColumns, before_.gridRows); }
-    void redo() override
-    {
-        if (first_) {
-            first_ = false;
-            return;
-        }
-        document_.ReplaceItems(after_.text, after_.gridColumns, after_.gridRows);
-    }
-
-private:
-    MachineDocument& document_;
-    State before_;
-    State after_;
-    bool first_ = true;
-};
 
 std::unique_ptr<MachineDocument> MachineDocument::Open(ProjectState& project, MachineId machine, Messages& messages,
                                                        const TextMeasurer* measurer)
@@ -112,7 +40,7 @@ MachineDocument::MachineDocument(ProjectState& project, MachineId machine, Messa
         if (selectedRow_ >= project_.gridRows || selectedColumn_ >= project_.gridColumns)
             Deselect();
         EmitModified();
-        emit changed();
+        EmitContentChanged();
     });
 }
 
@@ -130,7 +58,7 @@ void MachineDocument::SelectCell(int row, int column)
     selectedColumn_ = column;
     selectedItemId_ = row < 0 ? -1 : items_->IdAt(row, column);
     selectedExit_.clear();
-    emit changed();
+    EmitSelectionChanged();
 }
 
 void MachineDocument::Deselect()
@@ -139,13 +67,25 @@ void MachineDocument::Deselect()
     selectedColumn_ = -1;
     selectedItemId_ = -1;
     selectedExit_.clear();
-    emit changed();
+    EmitSelectionChanged();
 }
 
 void MachineDocument::SetSelectedExit(std::string label)
 {
     selectedExit_ = std::move(label);
-    emit changed();
+    EmitSelectionChanged();
+}
+
+void MachineDocument::EmitSelectionChanged()
+{
+    ++revision_;
+    emit selectionChanged();
+}
+
+void MachineDocument::EmitContentChanged()
+{
+    ++revision_;
+    emit contentChanged();
 }
 
 void MachineDocument::MarkModified()
@@ -214,20 +154,25 @@ bool MachineDocument::RecordItemsEdit(const QString& name, const std::vector<std
     const bool same = std::equal(before.begin(), before.end(), after.begin(), after.end(),
                                  [](const ItemRecord& a, const ItemRecord& b) { return a.record == b.record; });
     if (same) {
-        emit changed();
+        EmitContentChanged();
         return true;
     }
+    // Edits merge only on the same item.
     const std::int32_t itemId = ids.empty() ? 0 : ids.front();
-    undoStack_.push(new ItemsStep(*this, name, mergeKey, itemId, std::move(before), std::move(after)));
+    undoStack_.push(new SnapshotStep<std::vector<ItemRecord>>(
+        name, std::move(before), std::move(after), [this](const std::vector<ItemRecord>& records) { PutRecords(records); },
+        mergeKey, itemId));
     return true;
 }
 
 void MachineDocument::RecordMachineEdit(const QString& name, const std::function<void()>& edit)
 {
-    MachineStep::State before{CurrentText(), project_.gridColumns, project_.gridRows};
+    GridState before{CurrentText(), project_.gridColumns, project_.gridRows};
     edit();
-    MachineStep::State after{CurrentText(), project_.gridColumns, project_.gridRows};
-    undoStack_.push(new MachineStep(*this, name, std::move(before), std::move(after)));
+    GridState after{CurrentText(), project_.gridColumns, project_.gridRows};
+    undoStack_.push(new SnapshotStep<GridState>(name, std::move(before), std::move(after), [this](const GridState& state) {
+        ReplaceItems(state.text, state.gridColumns, state.gridRows);
+    }));
 }
 
 bool MachineDocument::PlaceItem(std::int32_t kind, int row, int column)

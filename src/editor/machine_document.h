@@ -22,7 +22,8 @@ class TextMeasurer;
 // One machine open for editing: its items list, the selection, and every edit
 // as a step on the document's undo stack. Windows never change the items list
 // themselves; they call the document, which carries out the edit, records it
-// and says `changed()` so that the picture is built again.
+// and says `contentChanged()` (or `selectionChanged()` for a new selection),
+// so that the picture is built again when it is next shown.
 //
 // The design counts as modified while the undo stack is away from its clean
 // state (the last save), or after an edit that changed nothing but counts as
@@ -57,6 +58,10 @@ public:
     void SelectCell(int row, int column);
     void Deselect();
     void SetSelectedExit(std::string label);
+
+    // Grows with every change of the items, the grid or the selection: a
+    // picture built at one revision shows the machine while it stays.
+    std::uint64_t revision() const { return revision_; }
 
     bool isModified() const { return forcedModified_ || !undoStack_.isClean(); }
     // Counts the design as modified without an edit to undo.
@@ -97,20 +102,27 @@ public:
     MachineText CurrentText() const;
 
 signals:
-    // The items, the grid or the selection changed: build the picture again.
-    void changed();
+    // The selected cell or exit changed (or was set again).
+    void selectionChanged();
+    // The items or the grid changed, by an edit, an undo or a redo.
+    void contentChanged();
     void modifiedChanged(bool modified);
 
 private:
     MachineDocument(ProjectState& project, MachineId machine, Messages& messages, const TextMeasurer* measurer,
                     TitcItemsList items);
 
-    friend class ItemsStep;
-    friend class MachineStep;
-
+    // What an undo step keeps: the records of the items an edit changed (none:
+    // the item did not exist), or for edits of the whole grid (rows and
+    // columns, the entry point, an import) the machine and the grid's size.
     struct ItemRecord {
         std::int32_t id = 0;
         std::optional<std::string> record;
+    };
+    struct GridState {
+        MachineText text;
+        int gridColumns = 0;
+        int gridRows = 0;
     };
     std::vector<ItemRecord> RecordsOf(const std::vector<std::int32_t>& ids) const;
     void PutRecords(const std::vector<ItemRecord>& records);
@@ -121,6 +133,8 @@ private:
                          const std::function<bool()>& edit);
     void RecordMachineEdit(const QString& name, const std::function<void()>& edit);
     void EmitModified();
+    void EmitSelectionChanged();
+    void EmitContentChanged();
 
     ProjectState& project_;
     MachineId machine_;
@@ -135,6 +149,7 @@ private:
     std::string selectedExit_;
     bool forcedModified_ = false;
     bool lastModified_ = false;
+    std::uint64_t revision_ = 0;
 };
 
 } // namespace qvt

@@ -21,6 +21,11 @@ class TitcItemsList;
 
 inline constexpr int kChannelWidth = 35;
 
+// The fills of an empty cell and of an item's box; the mouse zones are told
+// by them.
+inline constexpr Rgb kEmptyCellFill{255, 254, 236};
+inline constexpr Rgb kItemBoxFill{244, 244, 244};
+
 // Picture size for a grid: the cells plus the channels beyond the last column
 // and below the last row (8 x 25 cells: 1595 x 5035).
 int PictureWidth(int gridColumns);
@@ -52,28 +57,6 @@ struct MachineSelection {
     std::int32_t itemId = -1;
     std::string exit;
 };
-
-// The texts drawn in an item's box: the title (" Start" added for the entry
-// item, cut to 20 characters) and the body lines as drawn (at most 8; a
-// description in the small font cut to 32 characters, a screen preview of
-// Input and ReadKey in the canvas font cut to 20). Variable names are the
-// current ones of `variables`. Bytes are Windows-1254 as stored.
-struct ItemText {
-    std::string title;
-    std::vector<std::string> body;
-    FontRole bodyFont = FontRole::Small;
-};
-ItemText ItemTexts(const TitcItem& item, const VariableTable& variables);
-
-// The whole description of an item before it is cut into body lines (empty
-// for Input, ReadKey and Return, and for GetSeq and Now without a target).
-std::string ItemDescription(const TitcItem& item, const VariableTable& variables);
-// A screen text with each variable field shown as byte 185, the variable's
-// name and '#' padding, keeping the field's width.
-std::string ScreenPreview(std::string_view screenText, const VariableTable& variables);
-// A Process or NumCmp constant as the pattern "#,###.###" writes it: thousands
-// separated by ",", at most three decimals, nothing for zero.
-std::string FormatConstant(double value);
 
 // The label of the exit of `item` at (xr, yr) inside its cell, empty when
 // there is none there. In the bottom strip (yr >= 186) it is the first bottom

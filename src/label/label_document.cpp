@@ -1,9 +1,8 @@
 #include "label/label_document.h"
 
+#include "core/snapshot_step.h"
 #include "label/label_design_file.h"
 #include "label/label_text.h"
-
-#include <QUndoCommand>
 
 #include <algorithm>
 
@@ -45,44 +44,6 @@ QString kindCaption(ElementKind kind)
 }
 
 } // namespace
-
-// The drawing before and after one change. The change has been made before
-// the step is pushed, so its first redo does nothing.
-class LabelStep : public QUndoCommand {
-public:
-    LabelStep(LabelDocument& document, const QString& name, int mergeKey, LabelDocument::State before,
-              LabelDocument::State after)
-        : QUndoCommand(name), document_(document), mergeKey_(mergeKey), before_(std::move(before)),
-          after_(std::move(after))
-    {
-    }
-
-    void undo() override { document_.Restore(before_); }
-    void redo() override
-    {
-        if (first_) {
-            first_ = false;
-            return;
-        }
-        document_.Restore(after_);
-    }
-    int id() const override { return mergeKey_ >= 0 ? 1 : -1; }
-    bool mergeWith(const QUndoCommand* other) override
-    {
-        const auto* step = static_cast<const LabelStep*>(other);
-        if (step->mergeKey_ != mergeKey_)
-            return false;
-        after_ = step->after_;
-        return true;
-    }
-
-private:
-    LabelDocument& document_;
-    int mergeKey_;
-    LabelDocument::State before_;
-    LabelDocument::State after_;
-    bool first_ = true;
-};
 
 LabelDocument::LabelDocument(const VariableTable& variables, const FontMetrics& metrics, double pixelsPerMm)
     : variables_(variables), surface_(metrics, pixelsPerMm)
@@ -160,7 +121,8 @@ void LabelDocument::Record(const QString& name, State before, int mergeKey)
 {
     if (sameDrawing(before.design, design_))
         return;
-    undoStack_.push(new LabelStep(*this, name, mergeKey, std::move(before), Snapshot()));
+    undoStack_.push(new SnapshotStep<State>(name, std::move(before), Snapshot(),
+                                            [this](const State& state) { Restore(state); }, mergeKey));
 }
 
 void LabelDocument::Select(int index)

@@ -122,7 +122,6 @@ signals:
     void changed();
 
 private:
-    friend class LabelStep;
     struct State {
         LabelDesign design;
         int currentIndex = 0;

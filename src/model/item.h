@@ -33,7 +33,7 @@ enum ItemKind : std::int32_t {
 };
 
 // The kinds in tool bar order.
-inline constexpr std::array<std::int32_t, 17> kItemKinds = {
+inline constexpr std::array<ItemKind, 17> kItemKinds = {
     KindInput,  KindReadKey, KindGetSequence, KindSecOfCentury, KindWriteToFlash, KindStrCopy,
     KindStrCat, KindStrLen,  KindStrPos,      KindStrCmp,       KindProcess,      KindNumCmp,
     KindSync,   KindTmrReturn, KindGetDate,   KindGetTime,      KindWdt,

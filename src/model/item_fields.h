@@ -4,8 +4,10 @@
 // of the kind's class, its key in the item's text record, how the record
 // stores it, the exit it belongs to (targets) and the property panel row that
 // shows it. The record is written and read from these tables, and the property
-// panel fills and stores its rows through them; nothing else lists a kind's
-// fields.
+// panel fills and stores its rows through them. Connection routing keeps its
+// own list of each kind's exit targets, read without going through a table
+// on every redraw; a routing test connects every exit of every kind to keep
+// the two in step.
 
 #include "model/item.h"
 

@@ -41,32 +41,6 @@ TitcItemsList::~TitcItemsList() = default;
 TitcItemsList::TitcItemsList(TitcItemsList&&) noexcept = default;
 TitcItemsList& TitcItemsList::operator=(TitcItemsList&&) noexcept = default;
 
-void TitcItemsList::Refresh()
-{
-    if (!view_)
-        return;
-    ForEachItem([&](const TitcItem& item) { view_->DrawItem(item); });
-    view_->RedrawConnections();
-}
-
-void TitcItemsList::RedrawConnections()
-{
-    if (view_)
-        view_->RedrawConnections();
-}
-
-void TitcItemsList::DrawEmptyCells()
-{
-    if (view_)
-        view_->DrawEmptyCells();
-}
-
-void TitcItemsList::DrawEmptyCells(int column, int row)
-{
-    if (view_)
-        view_->DrawEmptyCell(column, row);
-}
-
 bool TitcItemsList::AddItem(std::int32_t kind, int x, int y)
 {
     const int row = y / kCellHeight;
@@ -89,9 +63,7 @@ bool TitcItemsList::AddItem(std::int32_t kind, int x, int y)
     item->row = row;
     item->column = column;
     item->kind = kind;
-    TitcItem& stored = *(items_[id - 1] = std::move(item));
-    if (view_)
-        view_->DrawItem(stored);
+    items_[id - 1] = std::move(item);
     return true;
 }
 
@@ -101,7 +73,6 @@ void TitcItemsList::DeleteItem(std::int32_t id)
         return;
     ForEachItem([&](TitcItem& item) { item.ClearConnectionsTo(id); });
     items_[id - 1].reset();
-    RedrawConnections();
 }
 
 void TitcItemsList::InsertRowOrColumn(int row, int column, bool before, bool isRow)
@@ -133,8 +104,6 @@ bool TitcItemsList::DeleteRowOrColumn(int row, int column, bool isRow)
         else if (!isRow && item.column > column)
             --item.column;
     });
-    DrawEmptyCells();
-    Refresh();
     return true;
 }
 
@@ -149,7 +118,6 @@ void TitcItemsList::MakeEntryPoint(std::int32_t id)
     if (items_[id - 1])
         items_[id - 1]->id = id;
     ForEachItem([&](TitcItem& item) { item.SwapEntryReferences(id); });
-    Refresh();
 }
 
 std::int32_t TitcItemsList::FirstFreeId() const

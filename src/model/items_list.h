@@ -37,20 +37,6 @@ public:
     std::string path;
 };
 
-// What the design window draws when the list changes. The list calls these at
-// the points where the picture must follow; without a view nothing is drawn.
-class ItemsListView {
-public:
-    virtual ~ItemsListView() = default;
-    virtual void DrawItem(const TitcItem& item) = 0;
-    // Rebuild and draw every connection of the list.
-    virtual void RedrawConnections() = 0;
-    // Draw the empty-cell frame of one cell.
-    virtual void DrawEmptyCell(int column, int row) = 0;
-    // Draw the empty-cell frame of every cell of the grid.
-    virtual void DrawEmptyCells() = 0;
-};
-
 // One state machine: up to 1000 items, each stored under its id (1 is the
 // entry point) and placed in one grid cell. Whoever edits or compiles a machine
 // owns its list and hands it to the code that needs it.
@@ -65,7 +51,7 @@ public:
     // A machine read from its text, one record per line. Lines without a known
     // kind show "Incorrect data.  File is corrupted.  Data is ignored." and are
     // skipped; a later line with the same id replaces an earlier one.
-    // Throws MachineTextError (see above). Nothing is drawn.
+    // Throws MachineTextError (see above).
     TitcItemsList(const MachineText& lines, Messages& messages, const TextMeasurer* measurer = nullptr);
     ~TitcItemsList();
 
@@ -74,7 +60,6 @@ public:
     TitcItemsList(const TitcItemsList&) = delete;
     TitcItemsList& operator=(const TitcItemsList&) = delete;
 
-    void SetView(ItemsListView* view) { view_ = view; }
     void SetMeasurer(const TextMeasurer* measurer) { measurer_ = measurer; }
 
     // Machine text: the records of every item in ascending id order. Replaces
@@ -92,19 +77,13 @@ public:
     // Throws DesignFileError or MachineTextError (see above).
     void ImportFromFile(const std::string& path);
 
-    // Drawing, forwarded to the view.
-    void Refresh();  // every item, then the connections
-    void RedrawConnections();
-    void DrawEmptyCells();
-    void DrawEmptyCells(int column, int row);
 
     // Adds an item of `kind` with the lowest free id in the cell under pixel
     // (x, y). Refuses (message, false) a full cell, a full table and an
-    // unknown kind, in that order. Draws the new item; connections are left
-    // to the caller.
+    // unknown kind, in that order.
     bool AddItem(std::int32_t kind, int x, int y);
-    // Clears every connection to `id`, destroys the item and redraws the
-    // connections. The entry item is not protected here.
+    // Clears every connection to `id` and destroys the item. The entry item
+    // is not protected here.
     void DeleteItem(std::int32_t id);
     // Moves every item at or beyond the threshold (row or column, plus one
     // unless `before`) one cell down or right.
@@ -166,7 +145,6 @@ private:
 
     Messages* messages_;
     const TextMeasurer* measurer_;
-    ItemsListView* view_ = nullptr;
     // Entry i holds the item with id i + 1.
     std::array<std::unique_ptr<TitcItem>, kMaxItemId> items_;
 };

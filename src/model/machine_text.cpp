@@ -125,7 +125,6 @@ void TitcItemsList::ImportFromFile(const std::string& path)
         return;
     }
     ReadLines(lines, 1);
-    Refresh();
 }
 
 } // namespace qvt

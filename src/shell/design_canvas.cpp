@@ -1,10 +1,10 @@
 #include "shell/design_canvas.h"
 
 #include "core/display_painter.h"
+#include "editor/machine_editor.h"
 #include "editor/machine_picture.h"
 #include "model/item.h"
 
-#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,9 +25,9 @@ DesignCanvas::DesignCanvas(QWidget* parent) : QAbstractScrollArea(parent)
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void DesignCanvas::SetPicture(const DisplayList* picture)
+void DesignCanvas::SetEditor(MachineEditor* editor)
 {
-    picture_ = picture;
+    editor_ = editor;
     PictureChanged();
 }
 
@@ -39,8 +39,8 @@ void DesignCanvas::PictureChanged()
 
 void DesignCanvas::UpdateScrollBars()
 {
-    const int width = picture_ ? int(std::ceil(picture_->width * zoom_)) : 0;
-    const int height = picture_ ? int(std::ceil(picture_->height * zoom_)) : 0;
+    const int width = editor_ ? int(std::ceil(editor_->PictureWidth() * zoom_)) : 0;
+    const int height = editor_ ? int(std::ceil(editor_->PictureHeight() * zoom_)) : 0;
     const QSize view = viewport()->size();
     horizontalScrollBar()->setRange(0, std::max(0, width - view.width()));
     horizontalScrollBar()->setPageStep(view.width());
@@ -59,19 +59,6 @@ QPoint DesignCanvas::ToPicture(QPoint p) const
 QPoint DesignCanvas::ToViewport(QPoint p) const
 {
     return {int(p.x() * zoom_) - horizontalScrollBar()->value(), int(p.y() * zoom_) - verticalScrollBar()->value()};
-}
-
-QColor DesignCanvas::PixelAt(int x, int y) const
-{
-    if (!picture_)
-        return {};
-    QImage pixel(1, 1, QImage::Format_RGB32);
-    pixel.fill(QColor(picture_->background.r, picture_->background.g, picture_->background.b));
-    QPainter painter(&pixel);
-    painter.translate(-x, -y);
-    PaintDisplayList(painter, *picture_, QRect(x, y, 1, 1));
-    painter.end();
-    return pixel.pixelColor(0, 0);
 }
 
 bool DesignCanvas::ScrollToCell(int row, int column)
@@ -126,8 +113,9 @@ void DesignCanvas::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
     painter.fillRect(event->rect(), palette().color(QPalette::Dark));
-    if (!picture_)
+    if (!editor_)
         return;
+    const DisplayList& picture = editor_->Picture();
     const int sx = horizontalScrollBar()->value();
     const int sy = verticalScrollBar()->value();
     painter.translate(-sx, -sy);
@@ -138,11 +126,10 @@ void DesignCanvas::paintEvent(QPaintEvent* event)
     const QRect inPicture(int(std::floor((exposed.left() + sx) / zoom_)) - 1,
                           int(std::floor((exposed.top() + sy) / zoom_)) - 1, int(std::ceil(exposed.width() / zoom_)) + 3,
                           int(std::ceil(exposed.height() / zoom_)) + 3);
-    const QRect pictureRect(0, 0, picture_->width, picture_->height);
-    painter.fillRect(inPicture & pictureRect,
-                     QColor(picture_->background.r, picture_->background.g, picture_->background.b));
+    const QRect pictureRect(0, 0, picture.width, picture.height);
+    painter.fillRect(inPicture & pictureRect, QColor(picture.background.r, picture.background.g, picture.background.b));
     painter.setClipRect(pictureRect);
-    PaintDisplayList(painter, *picture_, inPicture & pictureRect);
+    PaintDisplayList(painter, picture, inPicture & pictureRect);
     if (overlay_)
         PaintDisplayList(painter, *overlay_, inPicture & pictureRect);
 }

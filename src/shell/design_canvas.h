@@ -3,7 +3,6 @@
 #include "core/display_list.h"
 
 #include <QAbstractScrollArea>
-#include <QColor>
 #include <QString>
 
 #include <utility>
@@ -11,21 +10,24 @@
 
 namespace qvt {
 
+class MachineEditor;
+
 // The scrollable view of a machine's picture. It paints the exposed part of
-// the display list in its paint event and reports mouse events in picture
-// pixels, whatever the zoom. The picture's geometry never changes with the
-// zoom; only the view scales it.
+// the editor's picture in its paint event (which builds the picture when the
+// machine changed since it was last built) and reports mouse events in
+// picture pixels, whatever the zoom. The picture's geometry never changes
+// with the zoom; only the view scales it.
 class DesignCanvas : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
     explicit DesignCanvas(QWidget* parent = nullptr);
 
-    // The list stays owned by the caller and must outlive its display here.
-    void SetPicture(const DisplayList* picture);
-    // Call after the list changed in place.
+    // The editor stays owned by the caller and must outlive its display here.
+    void SetEditor(MachineEditor* editor);
+    // Call after the machine changed: the picture is painted again, and the
+    // scroll range follows the grid.
     void PictureChanged();
-    const DisplayList* picture() const { return picture_; }
 
     // Drawn over the picture, not part of it (the warning markers); each tip
     // is shown as the tooltip of its rectangle. The list stays the caller's;
@@ -35,10 +37,6 @@ public:
     const DisplayList* overlay() const { return overlay_; }
     // The tip of the overlay at a picture point; empty when there is none.
     QString OverlayTipAt(QPoint picturePoint) const;
-
-    // Colour of one picture pixel as the painter draws it (the picture's
-    // pixel read-back).
-    QColor PixelAt(int x, int y) const;
 
     // Scrolls so that the cell is visible, in whole cells as the design
     // window always has: right or down in steps of a cell until the cell's far
@@ -81,7 +79,7 @@ protected:
 private:
     void UpdateScrollBars();
 
-    const DisplayList* picture_ = nullptr;
+    MachineEditor* editor_ = nullptr;
     const DisplayList* overlay_ = nullptr;
     std::vector<OverlayTip> tips_;
     double zoom_ = 1.0;

@@ -3,7 +3,6 @@
 #include "compiler/compile_errors.h"
 #include "core/cp1254.h"
 #include "editor/canvas_measurer.h"
-#include "editor/connection_routing.h"
 #include "editor/machine_picture.h"
 #include "model/item_kinds.h"
 #include "shell/command_images.h"
@@ -34,19 +33,6 @@ namespace {
 constexpr std::string_view kSaveQuestion = "Would you like to save changes?";
 constexpr std::string_view kDesignFilter =
     "Visual QVT Design File|*.zmk|Visual QVT Design Export file|*.zmkexp|All Files|*.*";
-
-// Fills of the picture that the mouse zones are told by.
-const QColor kEmptyCellFill(255, 254, 236);
-const QColor kBoxFill(244, 244, 244);
-
-// Whether a point lies on the picture of the grid. The view may be larger
-// than the picture (zoomed out, or a small grid); what shows beside it is no
-// cell.
-bool OnPicture(QPoint p, const ProjectState& project)
-{
-    return p.x() >= 0 && p.y() >= 0 && p.x() < PictureWidth(project.gridColumns)
-           && p.y() < PictureHeight(project.gridRows);
-}
 
 } // namespace
 
@@ -97,7 +83,8 @@ TFTasarim::TFTasarim(ProjectState& project, MachineId machine, Messages& message
                      std::unique_ptr<MachineDocument> document, std::unique_ptr<PainterFontMetrics> metrics,
                      std::unique_ptr<TextMeasurer> measurer, QWidget* parent)
     : QDialog(parent), project_(project), machine_(machine), messages_(messages), dialogs_(dialogs),
-      metrics_(std::move(metrics)), measurer_(std::move(measurer)), document_(std::move(document)), router_(std::make_unique<ConnectionRouter>())
+      metrics_(std::move(metrics)), measurer_(std::move(measurer)), document_(std::move(document)),
+      editor_(std::make_unique<MachineEditor>(*document_, *metrics_, static_cast<CellView*>(this)))
 {
     setObjectName("TFTasarim");
     setModal(true);
@@ -115,12 +102,13 @@ TFTasarim::TFTasarim(ProjectState& project, MachineId machine, Messages& message
         setGeometry(available.left() + 5, available.top() + 5, available.width() - 20, available.height() - 22);
     }
 
-    connect(document_.get(), &MachineDocument::changed, this, &TFTasarim::PictureChanged);
+    connect(document_.get(), &MachineDocument::selectionChanged, this, &TFTasarim::OnDocumentChanged);
+    connect(document_.get(), &MachineDocument::contentChanged, this, &TFTasarim::OnDocumentChanged);
     connect(document_.get(), &MachineDocument::modifiedChanged, this, [this] { UpdateTitle(); });
-    RebuildPicture();
+    OnDocumentChanged();
     // Row 0, column 0 is selected when the window opens, and the picture has
     // the keys.
-    SelectCellAt(QPoint(193, 198));
+    SelectCell(0, 0);
     canvas_->setFocus();
 }
 
@@ -164,13 +152,13 @@ void TFTasarim::BuildLayout()
     toolPages_ = new QTabWidget(this);
     toolPages_->setObjectName("toolPages");
     toolPages_->setFixedHeight(71);
-    BuildToolPage("Standart", {{"Select", -1},
+    BuildToolPage("Standart", {{"Select", std::nullopt},
                                {"ReadKey", KindReadKey},
                                {"Input", KindInput},
                                {"Sync", KindSync},
                                {"w2Flash", KindWriteToFlash},
                                {"Return", KindTmrReturn}});
-    BuildToolPage("Operations", {{"Select", -1},
+    BuildToolPage("Operations", {{"Select", std::nullopt},
                                  {"StrCpy", KindStrCopy},
                                  {"StrCat", KindStrCat},
                                  {"StrLen", KindStrLen},
@@ -178,7 +166,7 @@ void TFTasarim::BuildLayout()
                                  {"StrCmp", KindStrCmp},
                                  {"Process", KindProcess},
                                  {"NumCmp", KindNumCmp}});
-    BuildToolPage("Misc", {{"Select", -1},
+    BuildToolPage("Misc", {{"Select", std::nullopt},
                            {"GetSeq", KindGetSequence},
                            {"GetDate", KindGetDate},
                            {"GetTime", KindGetTime},
@@ -192,14 +180,14 @@ void TFTasarim::BuildLayout()
     toolPages_->addTab(exportPage, "Exp/Imp");
     toolPages_->setCurrentIndex(0);
     // Another page puts the Select tool back.
-    connect(toolPages_, &QTabWidget::currentChanged, this, [this] { ChooseTool(-1); });
+    connect(toolPages_, &QTabWidget::currentChanged, this, [this] { ChooseTool(std::nullopt); });
     layout->addWidget(toolPages_);
 
     auto* middle = new QHBoxLayout;
     middle->setSpacing(0);
     canvas_ = new DesignCanvas(this);
     canvas_->setObjectName("canvas");
-    canvas_->SetPicture(&picture_);
+    canvas_->SetEditor(editor_.get());
     middle->addWidget(canvas_, 1);
     panel_ = new PropertyPanel(*document_, messages_, this);
     panel_->setObjectName("propertyPanel");
@@ -223,10 +211,14 @@ void TFTasarim::BuildLayout()
     connect(errorList_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { LocateError(row); });
     layout->addWidget(errorList_);
 
-    connect(canvas_, &DesignCanvas::mouseMoved, this, &TFTasarim::OnMouseMoved);
+    // Each mouse event goes to the editor and what it did comes back.
+    connect(canvas_, &DesignCanvas::mouseMoved, this, [this](QPoint p) { Show(editor_->MouseMove({p.x(), p.y()})); });
     connect(canvas_, &DesignCanvas::mousePressed, this, &TFTasarim::OnMousePressed);
-    connect(canvas_, &DesignCanvas::mouseReleased, this, &TFTasarim::OnMouseReleased);
-    connect(canvas_, &DesignCanvas::mouseDoubleClicked, this, &TFTasarim::OnDoubleClicked);
+    connect(canvas_, &DesignCanvas::mouseReleased, this, [this](QPoint p, Qt::MouseButton button) {
+        Show(editor_->MouseRelease({p.x(), p.y()}, button == Qt::LeftButton ? MouseButton::Left : MouseButton::Other));
+    });
+    connect(canvas_, &DesignCanvas::mouseDoubleClicked, this,
+            [this](QPoint p) { Show(editor_->MouseDoubleClick({p.x(), p.y()})); });
 
     // Undo, redo and zoom keys work wherever the focus is in the window.
     addAction(undoAction_);
@@ -243,7 +235,7 @@ void TFTasarim::BuildLayout()
 }
 
 QToolBar* TFTasarim::BuildToolPage(const QString& title,
-                                   const std::vector<std::pair<const char*, std::int32_t>>& tools)
+                                   const std::vector<std::pair<const char*, std::optional<ItemKind>>>& tools)
 {
     auto* bar = new QToolBar(toolPages_);
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -259,16 +251,16 @@ QToolBar* TFTasarim::BuildToolPage(const QString& title,
         action->setCheckable(!plain);
         if (!plain)
             group->addAction(action);
-        const std::int32_t tool = kind;
+        const std::optional<ItemKind> tool = kind;
         connect(action, &QAction::triggered, this, [this, tool] { ChooseTool(tool); });
         bar->addAction(action);
         auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
-        if (kind == -1) {
+        if (!kind) {
             action->setChecked(true);
             selectButtons_.push_back(button);
         } else {
-            toolButtons_.emplace_back(kind, button);
-            action->setVisible(MachineAllowsKind(machine_, kind));
+            toolButtons_.emplace_back(*kind, button);
+            action->setVisible(MachineAllowsKind(machine_, *kind));
         }
     }
     AddCommandButtons(bar);
@@ -292,20 +284,26 @@ void TFTasarim::AddCommandButtons(QToolBar* bar)
     bar->addAction(redoAction_);
 }
 
-QToolButton* TFTasarim::toolButton(std::int32_t kind) const
+QToolButton* TFTasarim::toolButton(std::optional<ItemKind> kind) const
 {
-    if (kind == -1)
+    if (!kind)
         return selectButtons_.empty() ? nullptr : selectButtons_.front();
     for (const auto& [k, button] : toolButtons_)
-        if (k == kind)
+        if (k == *kind)
             return button;
     return nullptr;
 }
 
-void TFTasarim::ChooseTool(std::int32_t kind)
+void TFTasarim::ChooseTool(std::optional<ItemKind> kind)
 {
-    currentTool_ = kind;
-    if (kind == -1) {
+    editor_->ChooseTool(kind);
+    ShowTool();
+}
+
+void TFTasarim::ShowTool()
+{
+    const std::optional<ItemKind> kind = editor_->tool();
+    if (!kind) {
         for (QToolButton* button : selectButtons_)
             button->defaultAction()->setChecked(true);
     } else if (QToolButton* button = toolButton(kind); button && button->defaultAction()->isCheckable()) {
@@ -318,182 +316,75 @@ void TFTasarim::UpdateTitle()
     setWindowTitle(DesignWindowTitle(machine_) + (document_->isModified() ? QStringLiteral(" *") : QString()));
 }
 
-TFTasarim::Batch::Batch(TFTasarim& window) : window_(window)
+void TFTasarim::OnDocumentChanged()
 {
-    ++window_.batchDepth_;
-}
-
-TFTasarim::Batch::~Batch()
-{
-    if (--window_.batchDepth_ == 0 && window_.pictureStale_)
-        window_.RebuildPicture();
-}
-
-void TFTasarim::PictureChanged()
-{
-    if (batchDepth_ > 0)
-        pictureStale_ = true;
-    else
-        RebuildPicture();
-}
-
-void TFTasarim::RebuildPicture()
-{
-    pictureStale_ = false;
-    MachineSelection selection;
-    selection.row = document_->selectedRow();
-    selection.column = document_->selectedColumn();
-    selection.itemId = document_->selectedItemId();
-    selection.exit = document_->selectedExit();
-    router_->Route(document_->items(), selection.itemId, selection.exit);
-    BuildMachinePicture(picture_, document_->items(), project_.variables, project_.gridColumns, project_.gridRows,
-                        selection, *metrics_, router_->Lines());
+    // The picture is built again when it is next painted; routing's complaints
+    // about connections it cannot draw are shown once the event that changed
+    // the machine has been handled. The warning markers follow their items.
     if (!findings_.empty())
         PlaceMarkers();
     canvas_->PictureChanged();
-    // The routing names every connection whose exit the item does not have,
-    // on every redraw.
-    for (const std::string& message : router_->Messages())
+    QMetaObject::invokeMethod(this, &TFTasarim::ShowRoutingMessages, Qt::QueuedConnection);
+}
+
+void TFTasarim::ShowRoutingMessages()
+{
+    for (const std::string& message : editor_->TakeRoutingMessages())
         messages_.ShowError(message);
 }
 
-bool TFTasarim::SelectCellAt(QPoint p)
+bool TFTasarim::RevealCell(int row, int column)
 {
-    mousePoint_ = p;
-    const int row = p.y() < 0 ? -1 : p.y() / kCellHeight;
-    const int column = p.x() < 0 ? -1 : p.x() / kCellWidth;
-    if (row < 0 || column < 0) {
-        document_->Deselect();
-        return true;
-    }
-    document_->SelectCell(row, column);
-    if (panel_->isVisible())
-        panel_->ShowItem(document_->selectedItemId());
-    // Inside a batch the picture is built at its end; the view must already
-    // scroll over the grid as it stands now (a row or column just inserted).
-    const int width = PictureWidth(project_.gridColumns);
-    const int height = PictureHeight(project_.gridRows);
-    if (picture_.width != width || picture_.height != height) {
-        picture_.width = width;
-        picture_.height = height;
-        canvas_->PictureChanged();
-    }
+    // The scroll range must already cover a row or column just inserted.
+    canvas_->PictureChanged();
     return canvas_->ScrollToCell(row, column);
 }
 
-void TFTasarim::OnMouseMoved(QPoint p)
+void TFTasarim::Show(const Gesture& gesture)
 {
-    mousePoint_ = p;
-    const int xr = p.x() % kCellWidth;
-    const int yr = p.y() % kCellHeight;
-    const QColor pixel = canvas_->PixelAt(p.x(), p.y());
-    pixelUnderMouse_ = pixel;
-    if (!OnPicture(p, project_) || xr < 35 || yr < 35)
-        mouseZone_ = 0;
-    else if (pixel == kEmptyCellFill)
-        mouseZone_ = 1;
-    else if ((yr < 185 && xr < 185) || pixel == kBoxFill)
-        mouseZone_ = 2;
-    else
-        mouseZone_ = 3;
-
-    Qt::CursorShape cursor = Qt::ArrowCursor;
-    if (currentTool_ < 1) {
-        if (mouseZone_ == 2)
-            cursor = Qt::PointingHandCursor;
-        else if (mouseZone_ == 3)
-            cursor = Qt::DragMoveCursor;
-    } else {
-        cursor = mouseZone_ == 1 ? Qt::DragMoveCursor : Qt::ForbiddenCursor;
+    if (gesture.cursor) {
+        Qt::CursorShape shape = Qt::ArrowCursor;
+        switch (*gesture.cursor) {
+        case MouseCursor::Arrow: shape = Qt::ArrowCursor; break;
+        case MouseCursor::Hand: shape = Qt::PointingHandCursor; break;
+        case MouseCursor::Drag: shape = Qt::DragMoveCursor; break;
+        case MouseCursor::Forbidden: shape = Qt::ForbiddenCursor; break;
+        }
+        canvas_->viewport()->setCursor(shape);
     }
-    canvas_->viewport()->setCursor(cursor);
+    if (gesture.toolReset)
+        ShowTool();
+    if (gesture.showSelection && panel_->isVisible())
+        panel_->ShowItem(document_->selectedItemId());
+    if (gesture.openPanel) {
+        panel_->show();
+        panel_->ShowItem(document_->selectedItemId());
+    }
+    if (gesture.question == Question::None)
+        return;
+    const QuestionText question = TextOf(gesture.question);
+    if (gesture.question == Question::EntryItemStays) {
+        messages_.ShowInfo(question.title, question.text);
+        return;
+    }
+    const bool yes = messages_.AskYesNo(question.title, question.text) == AnswerYes;
+    Show(editor_->Answer(gesture.question, yes));
+}
+
+void TFTasarim::SelectCell(int row, int column)
+{
+    Show(editor_->SelectCell(row, column));
 }
 
 void TFTasarim::OnMousePressed(QPoint p, Qt::MouseButton button)
 {
-    // Beside the picture there is nothing to press on.
-    if (!OnPicture(p, project_))
-        return;
-    HandlePress(p);
-    // The menu opens on the picture as it now stands.
-    if (button == Qt::RightButton && document_->selectedRow() >= 0)
+    const Gesture gesture = editor_->MousePress(
+        {p.x(), p.y()}, button == Qt::LeftButton    ? MouseButton::Left
+                        : button == Qt::RightButton ? MouseButton::Right
+                                                    : MouseButton::Other);
+    Show(gesture);
+    if (gesture.openMenu)
         ShowContextMenu(p);
-}
-
-void TFTasarim::HandlePress(QPoint p)
-{
-    Batch batch(*this);
-    OnMouseMoved(p);
-    document_->SetSelectedExit({});
-    if (currentTool_ < 1) {
-        if (mouseZone_ == 0) {
-            document_->Deselect();
-        } else {
-            dragArmed_ = SelectCellAt(p);
-            // The picture is rebuilt only when the press has been handled, so
-            // the pixel read for the mouse zone is still the one pressed on.
-            const QColor pixel = pixelUnderMouse_;
-            const TitcItem* item = document_->items().ItemById(document_->selectedItemId());
-            if (pixel != kEmptyCellFill && pixel != kBoxFill && p.x() % kCellWidth > 34
-                && p.y() % kCellHeight > 34 && item)
-                document_->SetSelectedExit(ExitAt(*item, p.x() % kCellWidth, p.y() % kCellHeight, *metrics_));
-        }
-    } else if (mouseZone_ == 1) {
-        document_->Deselect();
-        const std::int32_t kind = currentTool_;
-        if (document_->PlaceItem(kind, p.y() / kCellHeight, p.x() / kCellWidth) && panel_->isVisible())
-            panel_->ShowItem(document_->items().IdAt(p.y() / kCellHeight, p.x() / kCellWidth));
-        SelectCellAt(p);
-        ChooseTool(-1);
-        canvas_->viewport()->setCursor(Qt::PointingHandCursor);
-    }
-}
-
-void TFTasarim::OnMouseReleased(QPoint p, Qt::MouseButton button)
-{
-    HandleRelease(p);
-    // A click shows the selected cell in the panel, also when it took the
-    // selection away (a press in a channel).
-    if (button == Qt::LeftButton && panel_->isVisible())
-        panel_->ShowItem(document_->selectedItemId());
-}
-
-void TFTasarim::HandleRelease(QPoint p)
-{
-    Batch batch(*this);
-    if (!dragArmed_)
-        return;
-    dragArmed_ = false;
-    const int fromRow = document_->selectedRow();
-    const int fromColumn = document_->selectedColumn();
-    const std::int32_t id = document_->selectedItemId();
-    if (fromRow < 0 || id < 1 || currentTool_ != -1 || mouseZone_ == 0)
-        return;
-    if (p.x() < 0 || p.y() < 0)
-        return;
-    const int row = p.y() / kCellHeight;
-    const int column = p.x() / kCellWidth;
-    if ((row == fromRow && column == fromColumn) || row >= project_.gridRows || column >= project_.gridColumns)
-        return;
-    const std::int32_t target = document_->items().IdAt(row, column);
-    if (target == -1) {
-        document_->MoveItem(id, row, column);
-        SelectCellAt(p);
-        return;
-    }
-    // A drag from the item's body onto another item counts as an edit.
-    const std::string exit = document_->selectedExit();
-    document_->MarkModified();
-    if (!exit.empty())
-        document_->SetConnection(id, exit, target);
-}
-
-void TFTasarim::OnDoubleClicked(QPoint p)
-{
-    if (!OnPicture(p, project_) || document_->selectedRow() < 0)
-        return;
-    panel_->show();
-    panel_->ShowItem(document_->selectedItemId());
 }
 
 void TFTasarim::ShowContextMenu(QPoint picturePoint)
@@ -516,71 +407,30 @@ void TFTasarim::ShowContextMenu(QPoint picturePoint)
 
 void TFTasarim::DeleteItemCommand()
 {
-    const std::int32_t id = document_->selectedItemId();
-    if (document_->selectedRow() < 0 || id < 1)
-        return;
-    if (document_->items().Count() > 1 && id == 1) {
-        messages_.ShowInfo("UYARI", "Ba\xfe"
-                                    "lang\xfd\xe7 ekran\xfd silinemez...\rBa\xfe"
-                                    "ka bir ekran\xfd ba\xfe"
-                                    "lang\xfd\xe7 olarak atay\xfdn ve tekrar deneyin...");
-        return;
-    }
-    if (messages_.AskYesNo("Confirm", "Delete the item?") != AnswerYes)
-        return;
-    document_->DeleteItem(id);
+    Show(editor_->Command(ContextCommand::DeleteItem));
 }
 
 void TFTasarim::DeleteConnectionCommand()
 {
-    const std::int32_t id = document_->selectedItemId();
-    const std::string exit = document_->selectedExit();
-    if (document_->selectedRow() < 0 || id < 1 || exit.empty())
-        return;
-    if (messages_.AskYesNo("Confirm", "Delete the connection?") != AnswerYes)
-        return;
-    // Confirmed, it counts as an edit even on an exit that had no connection.
-    document_->MarkModified();
-    document_->SetConnection(id, exit, 0);
+    Show(editor_->Command(ContextCommand::DeleteConnection));
 }
 
 void TFTasarim::MarkEntryPointCommand()
 {
-    Batch batch(*this);
-    const std::int32_t id = document_->selectedItemId();
-    if (document_->selectedRow() < 0 || id <= 1)
-        return;
-    document_->MakeEntryPoint(id);
-    ChooseTool(-1);
-    SelectCellAt(mousePoint_);
+    Show(editor_->Command(ContextCommand::MarkEntryPoint));
 }
 
 void TFTasarim::InsertRowOrColumnCommand(bool before, bool isRow)
 {
-    Batch batch(*this);
-    const int row = document_->selectedRow();
-    const int column = document_->selectedColumn();
-    if (row < 0)
-        return;
-    document_->Deselect();
-    document_->InsertRowOrColumn(row, column, before, isRow);
-    // The selection stays on the same item.
-    const int newRow = isRow && before ? row + 1 : row;
-    const int newColumn = !isRow && before ? column + 1 : column;
-    SelectCellAt(QPoint(newColumn * kCellWidth + 193, newRow * kCellHeight + 198));
+    const ContextCommand command = isRow ? (before ? ContextCommand::InsertRowAbove : ContextCommand::InsertRowBelow)
+                                         : (before ? ContextCommand::InsertColumnLeft
+                                                   : ContextCommand::InsertColumnRight);
+    Show(editor_->Command(command));
 }
 
 void TFTasarim::DeleteRowOrColumnCommand(bool isRow)
 {
-    Batch batch(*this);
-    const int row = document_->selectedRow();
-    const int column = document_->selectedColumn();
-    if (row < 0)
-        return;
-    document_->Deselect();
-    // Counts as an edit also when the grid refuses it.
-    document_->MarkModified();
-    document_->DeleteRowOrColumn(row, column, isRow);
+    Show(editor_->Command(isRow ? ContextCommand::DeleteRow : ContextCommand::DeleteColumn));
 }
 
 void TFTasarim::keyPressEvent(QKeyEvent* event)
@@ -590,50 +440,26 @@ void TFTasarim::keyPressEvent(QKeyEvent* event)
     // panel's fields, the page tabs) keeps the keys it does not use.
     const QWidget* focus = focusWidget();
     const bool fromPicture = !focus || focus == this || focus == canvas_ || focus == canvas_->viewport();
-    Batch batch(*this);
-    const int row = document_->selectedRow();
-    const int column = document_->selectedColumn();
+    std::optional<EditorKey> key;
     switch (event->key()) {
-    case Qt::Key_Delete: {
-        const std::int32_t id = document_->selectedItemId();
-        if (!fromPicture || row < 0 || id < 1)
-            break;
-        event->accept();
-        document_->MarkModified();
-        if (!document_->selectedExit().empty())
-            DeleteConnectionCommand();
-        else
-            DeleteItemCommand();
-        return;
-    }
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down: {
-        if (!fromPicture)
-            break;
-        event->accept();
-        if (row < 0) {
-            SelectCellAt(QPoint(193, 198));
-            return;
-        }
-        const int key = event->key();
-        if (key == Qt::Key_Left && column > 0)
-            SelectCellAt(QPoint(column * kCellWidth - 2, row * kCellHeight + 198));
-        else if (key == Qt::Key_Right && column + 1 < project_.gridColumns)
-            SelectCellAt(QPoint(column * kCellWidth + 388, row * kCellHeight + 198));
-        else if (key == Qt::Key_Up && row > 0)
-            SelectCellAt(QPoint(column * kCellWidth + 193, row * kCellHeight - 2));
-        else if (key == Qt::Key_Down && row + 1 < project_.gridRows)
-            SelectCellAt(QPoint(column * kCellWidth + 193, row * kCellHeight + 398));
-        return;
-    }
+    case Qt::Key_Delete: key = EditorKey::Delete; break;
+    case Qt::Key_Left: key = EditorKey::Left; break;
+    case Qt::Key_Right: key = EditorKey::Right; break;
+    case Qt::Key_Up: key = EditorKey::Up; break;
+    case Qt::Key_Down: key = EditorKey::Down; break;
     case Qt::Key_Escape:
         // Esc does not close the design window; Exit and the close box do.
         event->accept();
         return;
-    default:
-        break;
+    default: break;
+    }
+    if (key && fromPicture) {
+        const Gesture gesture = editor_->Key(*key);
+        if (gesture.handled) {
+            event->accept();
+            Show(gesture);
+            return;
+        }
     }
     QDialog::keyPressEvent(event);
 }
@@ -673,8 +499,8 @@ void TFTasarim::PlaceMarkers()
     // at the next Compile.
     markers_ = WarningMarkers(document_->items(), machine_, findings_);
     markerOverlay_.Clear();
-    markerOverlay_.width = picture_.width;
-    markerOverlay_.height = picture_.height;
+    markerOverlay_.width = editor_->PictureWidth();
+    markerOverlay_.height = editor_->PictureHeight();
     DrawWarningMarkers(markers_, markerOverlay_);
     std::vector<DesignCanvas::OverlayTip> tips;
     for (const WarningMarker& m : markers_) {
@@ -688,14 +514,11 @@ void TFTasarim::PlaceMarkers()
 
 void TFTasarim::LocateError(int row)
 {
-    Batch batch(*this);
     if (row < 0 || row >= errors_.count() + int(findings_.size()))
         return;
     const int id = row < errors_.count() ? errors_[row].id : findings_[size_t(row - errors_.count())].item;
-    const TitcItem* item = document_->items().ItemById(id);
-    if (!item)
-        return;
-    SelectCellAt(QPoint((item->column + 1) * kCellWidth - 2, (item->row + 1) * kCellHeight - 2));
+    if (const TitcItem* item = document_->items().ItemById(id))
+        SelectCell(item->row, item->column);
 }
 
 void TFTasarim::CompileCommand()
@@ -742,16 +565,13 @@ bool TFTasarim::SaveQuestion()
 
 void TFTasarim::ImportCommand()
 {
-    Batch batch(*this);
     if (!SaveQuestion())
         return;
     panel_->hide();
     const std::optional<std::string> path = dialogs_.getOpenFileName("Select the design file...", kDesignFilter, "zmkexp");
     if (!path)
         return;
-    document_->Import(*path);
-    ChooseTool(-1);
-    SelectCellAt(QPoint(193, 198));
+    Show(editor_->Import(*path));
 }
 
 void TFTasarim::reject()

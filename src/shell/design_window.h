@@ -7,11 +7,12 @@
 #include "core/project_state.h"
 #include "editor/machine_document.h"
 #include "editor/warning_markers.h"
+#include "editor/machine_editor.h"
 
-#include <QColor>
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -22,7 +23,6 @@ class QToolButton;
 
 namespace qvt {
 
-class ConnectionRouter;
 class DesignCanvas;
 class PropertyPanel;
 class TextMeasurer;
@@ -37,7 +37,7 @@ bool MachineAllowsKind(MachineId machine, std::int32_t kind);
 // panel and the error list. It edits the machine through its document and
 // writes it back into the project only on Save or on Yes to the save
 // question. Shown modally by the main window.
-class TFTasarim : public QDialog {
+class TFTasarim : public QDialog, private CellView {
     Q_OBJECT
 
 public:
@@ -48,21 +48,22 @@ public:
     ~TFTasarim() override;
 
     MachineDocument& document() { return *document_; }
+    MachineEditor& editor() { return *editor_; }
     DesignCanvas& canvas() { return *canvas_; }
     PropertyPanel& panel() { return *panel_; }
     QTabWidget& toolPages() { return *toolPages_; }
     QTableWidget& errorList() { return *errorList_; }
-    const DisplayList& picture() const { return picture_; }
+    const DisplayList& picture() { return editor_->Picture(); }
+    std::optional<ItemKind> currentTool() const { return editor_->tool(); }
+    MouseZone mouseZone() const { return editor_->mouseZone(); }
     // The warnings the last Compile found in this machine, listed after its
     // errors, and their markers over the picture.
     const std::vector<ProgramFinding>& findings() const { return findings_; }
     const std::vector<WarningMarker>& markers() const { return markers_; }
-    std::int32_t currentTool() const { return currentTool_; }
-    int mouseZone() const { return mouseZone_; }
 
-    // The tool button of `kind` (-1: the Select button of the first page),
+    // The tool button of `kind` (none: the Select button of the first page),
     // null when the window has none.
-    QToolButton* toolButton(std::int32_t kind) const;
+    QToolButton* toolButton(std::optional<ItemKind> kind) const;
     QAction* undoAction() const { return undoAction_; }
     QAction* redoAction() const { return redoAction_; }
 
@@ -72,7 +73,7 @@ public:
     void ImportCommand();
     void CompileCommand();
     void LocateError(int row);
-    void ChooseTool(std::int32_t kind);
+    void ChooseTool(std::optional<ItemKind> kind);
 
     // Edits of the pop-up menu, on the selected cell.
     void DeleteItemCommand();
@@ -81,9 +82,8 @@ public:
     void InsertRowOrColumnCommand(bool before, bool isRow);
     void DeleteRowOrColumnCommand(bool isRow);
 
-    // Selects the cell under the picture point, scrolls it into view and
-    // shows it in the panel. True when the view did not have to scroll.
-    bool SelectCellAt(QPoint picturePoint);
+    // Selects the cell, scrolls it into view and shows it in a visible panel.
+    void SelectCell(int row, int column);
 
 signals:
     // Try: run the machine as drawn on the virtual terminal.
@@ -99,32 +99,22 @@ private:
               std::unique_ptr<TextMeasurer> measurer, QWidget* parent);
 
     void BuildLayout();
-    QToolBar* BuildToolPage(const QString& title, const std::vector<std::pair<const char*, std::int32_t>>& tools);
+    QToolBar* BuildToolPage(const QString& title,
+                            const std::vector<std::pair<const char*, std::optional<ItemKind>>>& tools);
     void AddCommandButtons(QToolBar* bar);
     void FillErrorList(const ErrorList& errors, std::vector<ProgramFinding> findings = {});
     void PlaceMarkers();
-    void RebuildPicture();
-    // Edits made while a Batch lives rebuild the picture once, at its end.
-    class Batch {
-    public:
-        explicit Batch(TFTasarim& window);
-        ~Batch();
-        Batch(const Batch&) = delete;
-        Batch& operator=(const Batch&) = delete;
-
-    private:
-        TFTasarim& window_;
-    };
-    void PictureChanged();
+    // Shows what an event did: the cursor, the tool buttons, the panel, and
+    // the question the editor wants asked (whose answer goes back to it).
+    void Show(const Gesture& gesture);
+    void ShowTool();
+    void OnDocumentChanged();
+    void ShowRoutingMessages();
+    bool RevealCell(int row, int column) override;
     // The answer to the save question; false when the window must stay.
     bool SaveQuestion();
 
-    void OnMouseMoved(QPoint p);
     void OnMousePressed(QPoint p, Qt::MouseButton button);
-    void HandlePress(QPoint p);
-    void OnMouseReleased(QPoint p, Qt::MouseButton button);
-    void HandleRelease(QPoint p);
-    void OnDoubleClicked(QPoint p);
     void ShowContextMenu(QPoint picturePoint);
     void UpdateTitle();
 
@@ -135,14 +125,13 @@ private:
     std::unique_ptr<PainterFontMetrics> metrics_;
     std::unique_ptr<TextMeasurer> measurer_;
     std::unique_ptr<MachineDocument> document_;
-    std::unique_ptr<ConnectionRouter> router_;
-    DisplayList picture_;
+    std::unique_ptr<MachineEditor> editor_;
 
     QTabWidget* toolPages_ = nullptr;
     DesignCanvas* canvas_ = nullptr;
     PropertyPanel* panel_ = nullptr;
     QTableWidget* errorList_ = nullptr;
-    std::vector<std::pair<std::int32_t, QToolButton*>> toolButtons_;
+    std::vector<std::pair<ItemKind, QToolButton*>> toolButtons_;
     std::vector<QToolButton*> selectButtons_;
     QAction* undoAction_ = nullptr;
     QAction* redoAction_ = nullptr;
@@ -151,13 +140,6 @@ private:
     std::vector<WarningMarker> markers_;
     DisplayList markerOverlay_;
 
-    std::int32_t currentTool_ = -1;
-    int mouseZone_ = 0;
-    QColor pixelUnderMouse_; // of the picture, at the last mouse movement
-    bool dragArmed_ = false;
-    QPoint mousePoint_;
-    int batchDepth_ = 0;
-    bool pictureStale_ = false;
 };
 
 } // namespace qvt

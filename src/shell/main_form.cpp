@@ -341,11 +341,6 @@ void TMainForm::aKapatExecute()
     setProjectCommandsEnabled(false);
 }
 
-void TMainForm::notAvailableYet(const char* command)
-{
-    messages_.ShowInfo("Info", std::string(command) + " is not available yet.");
-}
-
 void TMainForm::openDesignWindow(MachineId machine, const ErrorList& errors, bool compile, const std::string& importPath)
 {
     if (!project_.isOpen())

@@ -89,7 +89,6 @@ private:
     void buildMenusAndToolBar();
     void rebuildRecentMenu();
     void applyLoadResult(LoadResult result);
-    void notAvailableYet(const char* command);
     // Shows the design window of `machine` modally, with the errors a compile
     // found in it.
     // With `compile`, the window compiles at once, so its warnings show.

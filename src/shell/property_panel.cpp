@@ -2,6 +2,7 @@
 
 #include "core/cp1254.h"
 #include "core/messages.h"
+#include "editor/item_texts.h"
 #include "editor/machine_document.h"
 #include "editor/machine_picture.h"
 #include "editor/property_rows.h"
@@ -67,7 +68,7 @@ PropertyPanel::PropertyPanel(MachineDocument& document, Messages& messages, QWid
     : QWidget(parent), document_(document), messages_(messages)
 {
     BuildRows();
-    connect(&document_, &MachineDocument::changed, this, &PropertyPanel::OnDocumentChanged);
+    connect(&document_, &MachineDocument::contentChanged, this, &PropertyPanel::OnDocumentChanged);
 }
 
 QLineEdit* PropertyPanel::NewLineEdit(const char* name, int maxLength)

@@ -143,6 +143,47 @@ TEST(DisplayPainter, LinesLightTheirEndPointsAndNothingBeyond)
     EXPECT_EQ(PixelsOf(Paint(list), kRed), lit);
 }
 
+// The colour read from the list must be the one painted, pixel for pixel,
+// where primitives overlap in every way the pictures have. Texts are of
+// spaces, so that their cells show no glyph.
+TEST(DisplayPainter, ColourReadFromTheListIsThePaintedOne)
+{
+    PainterFontMetrics metrics;
+    const int spaces = metrics.TextWidth(FontRole::Canvas, 0, "   ");
+    const int height = metrics.TextHeight(FontRole::Canvas, 0);
+    constexpr Rgb kGreen{0, 128, 0};
+    constexpr Rgb kNavy{0, 0, 128};
+    constexpr Rgb kGray{128, 128, 128};
+    constexpr Rgb kStrip{208, 208, 208};
+
+    DisplayList list = Blank(60, 48);
+    list.AddRect({2, 2, 30, 25}, Pen{PenStyle::Dotted, kGray, 1}, true, kFill);
+    list.AddRect({6, 18, 29, 24}, Pen{}, true, kStrip);
+    list.AddRect({20, 5, 40, 20}, Pen{PenStyle::Dotted, kBlue, 1}, true, Rgb{255, 254, 236});
+    list.AddRect({33, 22, 50, 40}, Pen{PenStyle::Solid, kBlue, 3}, false);
+    list.AddRect({9, 30, 10, 31}, Pen{PenStyle::Dotted, kRed, 1}, false); // one pixel
+    list.AddRect({12, 30, 12, 40}, Pen{PenStyle::Solid, kRed, 1}, true, kRed); // no width
+    const TextStyle opaque{FontRole::Canvas, {}, true, kStrip};
+    list.AddText({8, 8}, "   ", opaque, TextCell({8, 8}, spaces, height, 0));
+    list.AddText({40, 2}, "   ", TextStyle{}, TextCell({40, 2}, spaces, height, 0));
+    const PixelPoint route[] = {{1, 27}, {25, 27}, {25, 45}, {55, 45}};
+    list.AddPolyline(route, Pen{PenStyle::Solid, kRed, 1});
+    list.AddLine({15, 3}, {15, 44}, Pen{PenStyle::Solid, kNavy, 2});
+    list.AddLine({4, 12}, {57, 12}, Pen{PenStyle::Solid, kGreen, 3});
+    list.AddLine({44, 4}, {44, 30}, Pen{PenStyle::Dotted, kBlue, 1});
+    const PixelPoint dot[] = {{52, 6}};
+    list.AddPolyline(dot, Pen{PenStyle::Solid, kGreen, 2});
+    list.AddRect({0, 0, 60, 48}, Pen{PenStyle::Solid, kBlue, 1}, false); // the frame over all
+
+    const QImage image = Paint(list);
+    int mismatches = 0;
+    for (int y = 0; y < list.height; ++y)
+        for (int x = 0; x < list.width; ++x)
+            if (ColourAt(list, {x, y}) != At(image, x, y) && ++mismatches <= 10)
+                ADD_FAILURE() << "pixel " << x << "," << y;
+    EXPECT_EQ(mismatches, 0);
+}
+
 TEST(DisplayPainter, OpaqueTextFillsItsCellFromTheTopLeftCorner)
 {
     PainterFontMetrics metrics;

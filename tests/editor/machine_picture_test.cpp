@@ -4,6 +4,8 @@
 #include "core/headless_messages.h"
 #include "editor/canvas_measurer.h"
 #include "editor/connection_routing.h"
+#include "editor/item_texts.h"
+#include "editor/machine_editor.h"
 #include "model/item_kinds.h"
 #include "model/items_list.h"
 
@@ -605,6 +607,81 @@ TEST(MachinePicturePainted, ColoursOfCellsItemsStripsSelectionAndChannels)
     EXPECT_EQ(at(10, 10), (Rgb{255, 255, 255}));       // channels
     EXPECT_EQ(at(x0 + 20, 100), (Rgb{255, 255, 255}));
     EXPECT_EQ(at(0, 0), (Rgb{255, 255, 255}));         // the seams show the background
+}
+
+// The mouse zone is read from the list, not from painted pixels; it must be
+// the zone the painted pixel gives everywhere but on the glyphs of texts,
+// whose pixels the list does not know.
+TEST(MachinePicturePainted, MouseZonesReadFromTheListAreThoseOfThePaintedPixels)
+{
+    SilentMessages messages;
+    PainterFontMetrics metrics;
+    CanvasMeasurer measurer(metrics);
+    // An item with a long description, one with right exits and a selected
+    // exit, and an empty cell, all with connections crossing the channels.
+    TitcItemsList items(messages, &measurer);
+    auto process = Make<TItcProcess>(1, 0, 0);
+    process->target = 31;
+    process->source = 32;
+    process->operation = 1;
+    process->nextTarget = 3;
+    items.PutItem(std::move(process));
+    auto flash = Make<TItcWriteToFlash>(2, 1, 0);
+    flash->source1 = 1;
+    flash->source2 = 31;
+    flash->okTarget = 3;
+    flash->errorTarget = 1;
+    items.PutItem(std::move(flash));
+    auto keys = Make<TItcReadKeyMenu>(3, 0, 1, &measurer);
+    keys->screenText = "PRESS A KEY\r\n\xB2" "B#####";
+    keys->f1Target = 1;
+    keys->digit1Target = 2;
+    items.PutItem(std::move(keys));
+    const VariableTable vars = Variables();
+    ConnectionRouter router;
+    router.Route(items, 2, "Error");
+    DisplayList list;
+    BuildMachinePicture(list, items, vars, 2, 2, MachineSelection{1, 0, 2, "Error"}, metrics, router.Lines());
+
+    QImage image(list.width, list.height, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        PaintDisplayList(painter, list, image.rect());
+    }
+    auto painted = [&](int x, int y) {
+        const int xr = x % kCellWidth, yr = y % kCellHeight;
+        if (xr < 35 || yr < 35)
+            return MouseZone::Outside;
+        const QRgb c = image.pixel(x, y);
+        const Rgb colour{static_cast<std::uint8_t>(qRed(c)), static_cast<std::uint8_t>(qGreen(c)),
+                         static_cast<std::uint8_t>(qBlue(c))};
+        if (colour == kEmptyCellFill)
+            return MouseZone::EmptyCell;
+        if ((yr < 185 && xr < 185) || colour == kItemBoxFill)
+            return MouseZone::Body;
+        return MouseZone::Exit;
+    };
+    auto onText = [&](int x, int y) {
+        for (const Primitive& p : list.Primitives())
+            if (p.kind == Primitive::Kind::Text && x >= p.rect.left && x < p.rect.right && y >= p.rect.top
+                && y < p.rect.bottom)
+                return true;
+        return false;
+    };
+    int checked = 0;
+    for (int y = 0; y < list.height; ++y)
+        for (int x = 0; x < list.width; ++x) {
+            const MouseZone zone = MouseZoneAt(list, {x, y});
+            if (zone == painted(x, y)) {
+                ++checked;
+                continue;
+            }
+            EXPECT_TRUE(onText(x, y)) << "pixel " << x << "," << y;
+            if (!onText(x, y))
+                return;
+        }
+    EXPECT_GT(checked, list.width * list.height * 9 / 10);
 }
 
 } // namespace

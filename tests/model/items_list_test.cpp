@@ -10,19 +10,6 @@ using qvt::test::ScriptedMessages;
 
 namespace {
 
-// Records what the list asks to be drawn.
-class RecordingView : public ItemsListView {
-public:
-    std::vector<std::string> calls;
-    void DrawItem(const TitcItem& item) override { calls.push_back("item " + std::to_string(item.id)); }
-    void RedrawConnections() override { calls.push_back("connections"); }
-    void DrawEmptyCell(int column, int row) override
-    {
-        calls.push_back("empty " + std::to_string(column) + "," + std::to_string(row));
-    }
-    void DrawEmptyCells() override { calls.push_back("empty all"); }
-};
-
 // Pixel point inside the cell at row r, column c.
 int X(int column) { return column * kCellWidth + 50; }
 int Y(int row) { return row * kCellHeight + 50; }
@@ -39,9 +26,7 @@ std::string Layout(const TitcItemsList& list)
 
 struct Fixture {
     ScriptedMessages messages;
-    RecordingView view;
     TitcItemsList list{messages};
-    Fixture() { list.SetView(&view); }
 
     // Items 1..n of `kind` in row 0, columns 0..n-1.
     void AddRow(int n, std::int32_t kind = KindStrLen)
@@ -62,7 +47,6 @@ TEST(ItemsList, AddItemTakesTheLowestFreeIdAndTheCellUnderThePoint)
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->kind, KindInput);
     EXPECT_NE(dynamic_cast<const TItcInputMenu*>(entry), nullptr);
-    EXPECT_EQ(f.view.calls, std::vector<std::string>{"item 1"});
 
     struct Row { int x, y, row, column; };
     const Row rows[] = {{195, 199, 0, 1}, {194, 200, 1, 0}, {389, 399, 1, 1}, {390, 400, 2, 2}};
@@ -124,14 +108,12 @@ TEST(ItemsList, DeleteItemClearsEveryConnectionToIt)
     c.source = 2;  // a variable index, not a connection
     auto& b = static_cast<TItcNumCmp&>(*f.list.ItemById(2));
     b.equalTarget = 2;  // to itself
-    f.view.calls.clear();
 
     f.list.DeleteItem(2);
     EXPECT_EQ(f.list.ItemById(2), nullptr);
     EXPECT_EQ(a.ExitTargets(), (std::vector<std::int32_t>{0, 0, 3}));
     EXPECT_EQ(c.ExitTargets(), (std::vector<std::int32_t>{0, 0, 0}));
     EXPECT_EQ(c.source, 2);
-    EXPECT_EQ(f.view.calls, std::vector<std::string>{"connections"});
 
     // Ids outside the table are ignored.
     f.list.DeleteItem(0);
@@ -189,15 +171,12 @@ TEST(ItemsList, DeleteRowOrColumnRemovesOnlyEmptyOnes)
         Fixture f;
         for (auto [row, column] : {std::pair{0, 0}, {2, 2}, {3, 1}})
             ASSERT_TRUE(f.list.AddItem(KindWdt, X(column), Y(row)));
-        f.view.calls.clear();
         EXPECT_EQ(f.list.DeleteRowOrColumn(r.row, r.column, r.isRow), r.removed);
         EXPECT_EQ(Layout(f.list), r.layout);
         if (r.error) {
             EXPECT_EQ(f.messages.errors(), std::vector<std::string>{r.error});
-            EXPECT_TRUE(f.view.calls.empty());
         } else {
             EXPECT_TRUE(f.messages.shown.empty());
-            EXPECT_EQ(f.view.calls, (std::vector<std::string>{"empty all", "item 1", "item 2", "item 3", "connections"}));
         }
     }
 }
@@ -230,7 +209,6 @@ TEST(ItemsList, MakeEntryPointExchangesIdsAndKeepsEveryConnection)
     cmp(4).equalTarget = 1;
     cmp(4).notEqualTarget = 3;
     cmp(1).equalTarget = 4;
-    f.view.calls.clear();
 
     f.list.MakeEntryPoint(4);
     EXPECT_EQ(f.list.ItemById(1), chosen);
@@ -241,8 +219,6 @@ TEST(ItemsList, MakeEntryPointExchangesIdsAndKeepsEveryConnection)
     EXPECT_EQ(cmp(2).ExitTargets(), (std::vector<std::int32_t>{1, 4}));
     EXPECT_EQ(cmp(1).ExitTargets(), (std::vector<std::int32_t>{4, 3}));  // the chosen item, formerly 4
     EXPECT_EQ(cmp(4).ExitTargets(), (std::vector<std::int32_t>{1, 0}));
-    EXPECT_EQ(f.view.calls,
-              (std::vector<std::string>{"item 1", "item 2", "item 3", "item 4", "item 5", "connections"}));
 }
 
 TEST(ItemsList, MakeEntryPointWithoutAnEntryItemMovesTheChosenItemToId1)
@@ -270,10 +246,8 @@ TEST(ItemsList, MakeEntryPointIgnoresIdsItCannotExchange)
         Fixture f;
         f.AddRow(2);
         const std::string before = Layout(f.list);
-        f.view.calls.clear();
         f.list.MakeEntryPoint(id);
         EXPECT_EQ(Layout(f.list), before);
-        EXPECT_TRUE(f.view.calls.empty());
     }
 }
 

@@ -54,16 +54,6 @@ MachineText SampleMachine()
     return {input.WriteRecord(), process.WriteRecord(), cmp.WriteRecord()};
 }
 
-class RecordingView : public ItemsListView {
-public:
-    int drawn = 0;
-    int connections = 0;
-    void DrawItem(const TitcItem&) override { ++drawn; }
-    void RedrawConnections() override { ++connections; }
-    void DrawEmptyCell(int, int) override {}
-    void DrawEmptyCells() override {}
-};
-
 // Lets the process write files of at most `bytes` bytes while it lives.
 class FileSizeLimit {
 public:
@@ -222,15 +212,11 @@ TEST(DesignFile, ExportThenImportGivesTheSameRecords)
     ASSERT_TRUE(list.ExportToFile(path));
     EXPECT_EQ(readFile(path), "V100\r\n" + text[0] + "\r\n" + text[1] + "\r\n" + text[2] + "\r\n");
 
-    RecordingView view;
     TitcItemsList other(MachineText{Record(9), Record(10)}, messages);
-    other.SetView(&view);
     other.ImportFromFile(path);
     MachineText back;
     ASSERT_TRUE(other.SaveToMachineText(back));
     EXPECT_EQ(back, text);
-    EXPECT_EQ(view.drawn, 3);
-    EXPECT_EQ(view.connections, 1);
     EXPECT_TRUE(messages.shown.empty()) << messages.transcript();
 }
 
@@ -262,32 +248,27 @@ TEST(DesignFile, WrongFilesLeaveTheMachineEmpty)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         ScriptedMessages messages;
-        RecordingView view;
         TempDir dir;
         const std::string path = dir.path("m.zmkexp");
         writeFile(path, r.contents);
         TitcItemsList list(MachineText{Record(1), Record(2)}, messages);
-        list.SetView(&view);
         list.ImportFromFile(path);
         EXPECT_TRUE(list.IsEmpty());
         EXPECT_EQ(messages.errors(), std::vector<std::string>{"Incorrect version or file format."});
-        EXPECT_EQ(view.drawn + view.connections, 0);
     }
 }
 
 TEST(DesignFile, ImportFailuresReachTheCaller)
 {
     ScriptedMessages messages;
-    RecordingView view;
     TempDir dir;
     TitcItemsList list(MachineText{Record(1), Record(2)}, messages);
-    list.SetView(&view);
 
     EXPECT_THROW(list.ImportFromFile(dir.path("missing.zmkexp")), DesignFileError);
     EXPECT_TRUE(list.IsEmpty());
     EXPECT_THROW(list.ImportFromFile(dir.path("")), DesignFileError);  // a folder
 
-    // An id outside the table: the lines before it stay, nothing is drawn.
+    // An id outside the table: the lines before it stay.
     const std::string path = dir.path("bad.zmkexp");
     writeFile(path, "V100\r\n" + Record(3) + "\r\nbad\r\n" + Record(1001) + "\r\n" + Record(4) + "\r\n");
     try {
@@ -300,7 +281,6 @@ TEST(DesignFile, ImportFailuresReachTheCaller)
     EXPECT_EQ(list.Count(), 1);
     EXPECT_NE(list.ItemById(3), nullptr);
     EXPECT_EQ(messages.errors(), std::vector<std::string>{kCorrupt});
-    EXPECT_EQ(view.drawn + view.connections, 0);
 }
 
 TEST(DesignFile, AFailedExportLeavesTheOldFileWhole)

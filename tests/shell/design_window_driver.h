@@ -52,7 +52,7 @@ protected:
         Press(picturePoint);
         Release(picturePoint);
     }
-    void Place(std::int32_t kind, int row, int column)
+    void Place(ItemKind kind, int row, int column)
     {
         window->ChooseTool(kind);
         Click(Cell(row, column));

@@ -53,7 +53,7 @@ TEST_F(DesignWindowTest, OpensWithTitleToolsAndSelection)
         SCOPED_TRACE(row.title);
         TFTasarim& w = Open(row.machine);
         EXPECT_EQ(w.windowTitle().toStdString(), row.title);
-        for (std::int32_t kind : kItemKinds) {
+        for (ItemKind kind : kItemKinds) {
             const bool hidden = std::find(row.hidden.begin(), row.hidden.end(), kind) != row.hidden.end();
             QToolButton* button = w.toolButton(kind);
             ASSERT_TRUE(button) << kind;
@@ -84,7 +84,7 @@ TEST_F(DesignWindowTest, PlacingWithAToolOnlyInAnEmptyCell)
     Click(Cell(1, 1));
     ASSERT_EQ(w.document().items().Count(), 1);
     EXPECT_EQ(w.document().items().IdAt(1, 1), 1);
-    EXPECT_EQ(w.currentTool(), -1);
+    EXPECT_EQ(w.currentTool(), std::nullopt);
     EXPECT_EQ(w.document().selectedItemId(), 1);
     EXPECT_TRUE(PictureShows("Input (0) Start"));
 

@@ -2,6 +2,7 @@
 
 #include "core/cp1254.h"
 #include "editor/machine_document.h"
+#include "editor/item_texts.h"
 #include "editor/machine_picture.h"
 #include "editor/property_rows.h"
 #include "model/item_kinds.h"

@@ -1,4 +1,4 @@
-#include "editor/machine_picture.h"
+#include "editor/item_texts.h"
 
 #include "model/item_kinds.h"
 

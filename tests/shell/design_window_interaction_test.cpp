@@ -57,14 +57,14 @@ TEST_F(DesignWindowAuditTest, EveryPagesSelectButtonShowsPressedWhileSelectIsThe
 
     // Another page puts Select back on every page.
     w.toolPages().setCurrentIndex(1);
-    EXPECT_EQ(w.currentTool(), -1);
+    EXPECT_EQ(w.currentTool(), std::nullopt);
     EXPECT_FALSE(w.toolButton(KindInput)->isChecked());
     EXPECT_EQ(SelectButtonsPressed(), allPressed);
 
     // So does placing an item.
     w.toolButton(KindStrCopy)->click();
     Click(Cell(0, 1));
-    EXPECT_EQ(w.currentTool(), -1);
+    EXPECT_EQ(w.currentTool(), std::nullopt);
     EXPECT_FALSE(w.toolButton(KindStrCopy)->isChecked());
     EXPECT_EQ(SelectButtonsPressed(), allPressed);
 }
@@ -90,7 +90,7 @@ TEST_F(DesignWindowAuditTest, PressesBesideThePictureSelectNothing)
         ASSERT_LT(At(p).x(), Viewport()->width());
         ASSERT_LT(At(p).y(), Viewport()->height());
         QTest::mouseMove(Viewport(), At(p));
-        EXPECT_EQ(w.mouseZone(), 0);
+        EXPECT_EQ(w.mouseZone(), MouseZone::Outside);
         Click(p);
         EXPECT_EQ(Selected(), std::pair(1, 2));
         QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, At(p));
@@ -230,7 +230,7 @@ TEST_F(DesignWindowAuditTest, ConfirmedOrRefusedCommandsCountAsEdits)
 TEST_F(DesignWindowAuditTest, SelectionMovedByAnInsertScrollsIntoTheGrownPicture)
 {
     TFTasarim& w = Open();
-    w.SelectCellAt(QPoint(7 * kCellWidth + 100, 24 * kCellHeight + 100));
+    w.SelectCell(24, 7);
     ASSERT_EQ(Selected(), std::pair(24, 7));
     QScrollBar& v = *w.canvas().verticalScrollBar();
     QScrollBar& h = *w.canvas().horizontalScrollBar();
