@@ -15,7 +15,7 @@
 namespace qvt::test {
 namespace {
 
-const char* const kCommands[] = {"compile", "check", "label", "upload", "ports", "simulate", "render"};
+const char* const kCommands[] = {"compile", "check", "label", "upload", "ports", "simulate", "render", "run"};
 
 // Runs of blanks and line breaks as one blank, so that wrapped text compares.
 std::string squeezed(const QString& text) { return text.simplified().toStdString(); }
