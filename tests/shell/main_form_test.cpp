@@ -188,7 +188,7 @@ TEST_F(MainFormTest, MenusAndToolBarAreLaidOutInOrder)
               (std::vector<std::string>{"menu:&File", "menu:&Edit", "menu:&Program"}));
     EXPECT_EQ(names(file->actions()),
               (std::vector<std::string>{"aYeni", "aYukle", "-", "aKaydet", "aFarkliKaydet", "-", "aKapat", "-",
-                                        "aDerle", "aQVTYukle", "-", "menu:Recent Projects"}));
+                                        "aDerle", "aQVTYukle", "aTry", "-", "menu:Recent Projects"}));
     EXPECT_EQ(names(edit->actions()),
               (std::vector<std::string>{"aVariable", "-", "aOnline", "aOffline", "-", "aOnTmr", "aOffTmr", "-",
                                         "aSetOnTimer", "aSetOffTimer", "aSetVersion"}));
@@ -198,7 +198,7 @@ TEST_F(MainFormTest, MenusAndToolBarAreLaidOutInOrder)
     ASSERT_NE(tools, nullptr);
     EXPECT_EQ(names(tools->actions()),
               (std::vector<std::string>{"aYeni", "aYukle", "aKaydet", "-", "aVariable", "aOnline", "aOffline",
-                                        "aOnTmr", "aOffTmr", "aEtiket", "-", "aQVTYukle", "-", "aCik"}));
+                                        "aOnTmr", "aOffTmr", "aEtiket", "-", "aQVTYukle", "aTry", "-", "aCik"}));
     EXPECT_EQ(tools->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
 }
 
