@@ -31,6 +31,19 @@ void DesignCanvas::SetEditor(MachineEditor* editor)
     PictureChanged();
 }
 
+void DesignCanvas::SetPicture(const DisplayList* picture)
+{
+    fixedPicture_ = picture;
+    PictureChanged();
+}
+
+const DisplayList* DesignCanvas::ShownPicture() const
+{
+    if (fixedPicture_)
+        return fixedPicture_;
+    return editor_ ? &editor_->Picture() : nullptr;
+}
+
 void DesignCanvas::PictureChanged()
 {
     UpdateScrollBars();
@@ -39,8 +52,14 @@ void DesignCanvas::PictureChanged()
 
 void DesignCanvas::UpdateScrollBars()
 {
-    const int width = editor_ ? int(std::ceil(editor_->PictureWidth() * zoom_)) : 0;
-    const int height = editor_ ? int(std::ceil(editor_->PictureHeight() * zoom_)) : 0;
+    int width = 0, height = 0;
+    if (fixedPicture_) {
+        width = int(std::ceil(fixedPicture_->width * zoom_));
+        height = int(std::ceil(fixedPicture_->height * zoom_));
+    } else if (editor_) {
+        width = int(std::ceil(editor_->PictureWidth() * zoom_));
+        height = int(std::ceil(editor_->PictureHeight() * zoom_));
+    }
     const QSize view = viewport()->size();
     horizontalScrollBar()->setRange(0, std::max(0, width - view.width()));
     horizontalScrollBar()->setPageStep(view.width());
@@ -113,9 +132,10 @@ void DesignCanvas::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
     painter.fillRect(event->rect(), palette().color(QPalette::Dark));
-    if (!editor_)
+    const DisplayList* shown = ShownPicture();
+    if (!shown)
         return;
-    const DisplayList& picture = editor_->Picture();
+    const DisplayList& picture = *shown;
     const int sx = horizontalScrollBar()->value();
     const int sy = verticalScrollBar()->value();
     painter.translate(-sx, -sy);

@@ -25,6 +25,9 @@ public:
 
     // The editor stays owned by the caller and must outlive its display here.
     void SetEditor(MachineEditor* editor);
+    // Shows a picture built elsewhere instead of an editor's (the trial run's
+    // pictures); the list stays the caller's. Null goes back to the editor.
+    void SetPicture(const DisplayList* picture);
     // Call after the machine changed: the picture is painted again, and the
     // scroll range follows the grid.
     void PictureChanged();
@@ -79,7 +82,11 @@ protected:
 private:
     void UpdateScrollBars();
 
+    // The picture shown: the fixed one when set, else the editor's.
+    const DisplayList* ShownPicture() const;
+
     MachineEditor* editor_ = nullptr;
+    const DisplayList* fixedPicture_ = nullptr;
     const DisplayList* overlay_ = nullptr;
     std::vector<OverlayTip> tips_;
     double zoom_ = 1.0;

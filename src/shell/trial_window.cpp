@@ -4,6 +4,7 @@
 #include "core/cp1254.h"
 #include "core/read_file.h"
 #include "editor/canvas_measurer.h"
+#include "editor/item_texts.h"
 #include "editor/machine_picture.h"
 #include "label/label_preview.h"
 #include "model/item.h"
