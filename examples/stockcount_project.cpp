@@ -141,7 +141,7 @@ LabelDesign label(const VariableTable& variables)
     addElement(d, ElementKind::Text, 24, 30, 139, 15, "STOCK COUNT", 4);
     addElement(d, ElementKind::Text, 24, 56, 42, 43, "Qty", 3);
     addElement(d, ElementKind::Field, 52, 56, 100, 43, variables[kQuantity].name, 3);
-    addElement(d, ElementKind::Line, 8, 66, 313, 64);
+    addElement(d, ElementKind::Line, 8, 66, 305, 64);
     // The bars start 24 modules in: a quiet zone wider than Code 39 asks for.
     addElement(d, ElementKind::Barcode, 24, 158, 72, 80, variables[kItemCode].name, 3);
     return d;

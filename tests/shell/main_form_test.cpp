@@ -255,7 +255,7 @@ TEST_F(MainFormTest, LabelOpensTheLabelWindowOnTheProjectsLabel)
         ASSERT_NE(label, nullptr);
         opened = true;
         EXPECT_EQ(label->savedLabelText(), project.labelText);
-        EXPECT_EQ(label->document().design().Elements.size(), 4u);
+        EXPECT_EQ(label->document().design().Elements.size(), 5u);
         label->aCik->trigger();
     });
     trigger("aEtiket");
