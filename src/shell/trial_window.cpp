@@ -1016,9 +1016,18 @@ void TrialRunWindow::RefreshStatus()
         break;
     }
     status_->setText(text);
-    stop_->setText(session_->state() == RunState::Stopped
-                       ? tr("The program stopped: %1").arg(DisplayText(session_->terminal().stopText()))
-                       : QString());
+    QString stop;
+    if (session_->state() == RunState::Stopped) {
+        stop = tr("The program stopped: %1").arg(DisplayText(session_->terminal().stopText()));
+        // The two faults Compile's warnings can prove before a run: name the
+        // rule, so the user finds the same fault in the warnings.
+        const StopReason reason = session_->terminal().stopReason();
+        if (reason == StopReason::EndlessLoop)
+            stop += tr(" (warning W2 endless-loop)");
+        else if (reason == StopReason::TimerDidNotReturn)
+            stop += tr(" (warning W3 timer-no-return)");
+    }
+    stop_->setText(stop);
 }
 
 } // namespace qvt

@@ -296,7 +296,7 @@ TEST_F(TrialWindowTest, AnEndlessLoopStopsWithItsMessageWhileTheWindowAnswers)
         ++turns;
     }
     EXPECT_GT(turns, 2) << "the program ran in slices between the window's events";
-    EXPECT_EQ(window.stopText().toStdString(), "The program stopped: no wait after 100,000 instructions");
+    EXPECT_EQ(window.stopText().toStdString(), "The program stopped: no wait after 100,000 instructions (warning W2 endless-loop)");
     EXPECT_EQ(window.statusText().toStdString().rfind("Stopped at Online item ", 0), 0u);
     EXPECT_EQ(window.picture().Primitives().back().fill, kStoppedFrame);
 }
