@@ -166,7 +166,8 @@ qreal ScreenTextEdit::lineBaseline(int line) const
             lineHeight = text.height();
             block = block.next();
         } else {
-            baseline += lineHeight;
+            // Not laid out yet: the first line starts at the top margin.
+            baseline = i == 0 ? contentOffset().y() + QFontMetricsF(font()).ascent() : baseline + lineHeight;
             block = QTextBlock();
         }
     }
