@@ -93,6 +93,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void reject() override;
 
+private slots:
+    // Called queued, once the event that changed the machine is handled.
+    void ShowRoutingMessages();
+
 private:
     TFTasarim(ProjectState& project, MachineId machine, Messages& messages, FileDialogs& dialogs,
               std::unique_ptr<MachineDocument> document, std::unique_ptr<PainterFontMetrics> metrics,
@@ -109,7 +113,6 @@ private:
     void Show(const Gesture& gesture);
     void ShowTool();
     void OnDocumentChanged();
-    void ShowRoutingMessages();
     bool RevealCell(int row, int column) override;
     // The answer to the save question; false when the window must stay.
     bool SaveQuestion();
