@@ -183,26 +183,7 @@ TEST_F(TrialWindowTest, TheTraceFiltersByEvent)
 // timer that writes the time into str02.
 void Counting(TestProject& p)
 {
-    auto& menu = p.add<TItcReadKeyMenu>(1);
-    menu.stateNumber = 1;
-    menu.enterTarget = 2;
-    for (int id = 2; id <= 3; ++id) {
-        auto& add = p.add<TItcProcess>(id);
-        add.target = kInt01;
-        add.operation = OpAdd;
-        add.constValue = 1;
-        add.nextTarget = id + 1;
-    }
-    auto& halt = p.add<TItcReadKeyMenu>(4);
-    halt.stateNumber = 4;
-    halt.enterTarget = 1;
-    for (int id = 1; id <= 4; ++id)
-        p.lists[0]->ItemById(id)->row = id - 1;
-    p.project.onlineTimerInterval = 1000;
-    auto& clock = p.add<TItcGetTime>(MachineId::OnlineTimer, 1);
-    clock.target = kStr02;
-    clock.nextTarget = 2;
-    p.add<TItcTmrReturn>(MachineId::OnlineTimer, 2);
+    AddCountingProgram(p);
 }
 
 TEST_F(TrialWindowTest, ABreakpointStopsBeforeItsItemAndStepRunsOneInstruction)

@@ -121,6 +121,32 @@ public:
     std::vector<std::string> trace;
 };
 
+// A ReadKey whose E runs two Processes adding 1 to int01 (variable 31), then
+// a halting ReadKey; a timer that writes the time into str02 (variable 2).
+inline void AddCountingProgram(TestProject& p)
+{
+    auto& menu = p.add<TItcReadKeyMenu>(1);
+    menu.stateNumber = 1;
+    menu.enterTarget = 2;
+    for (int id = 2; id <= 3; ++id) {
+        auto& add = p.add<TItcProcess>(id);
+        add.target = 31;
+        add.operation = OpAdd;
+        add.constValue = 1;
+        add.nextTarget = id + 1;
+    }
+    auto& halt = p.add<TItcReadKeyMenu>(4);
+    halt.stateNumber = 4;
+    halt.enterTarget = 1;
+    for (int id = 1; id <= 4; ++id)
+        p.lists[0]->ItemById(id)->row = id - 1;
+    p.project.onlineTimerInterval = 1000;
+    auto& clock = p.add<TItcGetTime>(MachineId::OnlineTimer, 1);
+    clock.target = 2;
+    clock.nextTarget = 2;
+    p.add<TItcTmrReturn>(MachineId::OnlineTimer, 2);
+}
+
 inline std::string StepLine(const char* machine, int id, const char* op, const char* exit)
 {
     return std::string("{\"event\":\"step\",\"machine\":\"") + machine + "\",\"id\":" + std::to_string(id)
