@@ -68,12 +68,11 @@ private:
             if (!undo && !redo)
                 continue;
             action->disconnect();
-            QPointer<QUndoStack> stack = stack_;
+            QUndoStack* stack = stack_.data();
             action->setEnabled(stack && (undo ? stack->canUndo() : stack->canRedo()));
-            connect(action, &QAction::triggered, stack_, [stack, undo] {
-                if (stack)
-                    undo ? stack->undo() : stack->redo();
-            });
+            // The stack is the connection's context: a gone stack drops it.
+            if (stack)
+                connect(action, &QAction::triggered, stack, [stack, undo] { undo ? stack->undo() : stack->redo(); });
         }
         menu->exec(at);
     }

@@ -108,12 +108,17 @@ TerminalDisplay::TerminalDisplay(QWidget* parent) : QWidget(parent)
     lines_.fill(std::string(20, ' '));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    setMinimumSize(sizeHint());
+    setMinimumSize(ScreenSize());
+}
+
+QSize TerminalDisplay::ScreenSize() const
+{
+    return {cellWidth_ * 20 + 16, cellHeight_ * 8 + 16};
 }
 
 QSize TerminalDisplay::sizeHint() const
 {
-    return {cellWidth_ * 20 + 16, cellHeight_ * 8 + 16};
+    return ScreenSize();
 }
 
 void TerminalDisplay::Show(const ScreenLines& lines, const InputField& field)

@@ -46,6 +46,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Twenty columns by eight lines and the frame round them.
+    QSize ScreenSize() const;
+
     ScreenLines lines_;
     InputField field_;
     int cellWidth_ = 0;
