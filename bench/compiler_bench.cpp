@@ -49,10 +49,10 @@ protected:
 
 // Kinds in the order they repeat; timer machines leave out the three that
 // only a main machine may hold.
-constexpr std::int32_t kMainKinds[] = {KindInput,     KindReadKey,   KindGetSequence, KindSecOfCentury, KindWriteToFlash,
-                                       KindStrCopy,   KindStrCat,    KindStrLen,      KindStrPos,       KindStrCmp,
-                                       KindProcess,   KindNumCmp,    KindSync,        KindTmrReturn,    KindGetDate,
-                                       KindGetTime,   KindWdt};
+constexpr std::int32_t kMainKinds[] = {KindInput,   KindReadKey, KindGetSequence, KindSecOfCentury, KindWriteToFlash,
+                                       KindStrCopy, KindStrCat,  KindStrLen,      KindStrPos,       KindStrCmp,
+                                       KindProcess, KindNumCmp,  KindSync,        KindTmrReturn,    KindGetDate,
+                                       KindGetTime, KindWdt};
 constexpr std::int32_t kTimerKinds[] = {KindGetSequence, KindSecOfCentury, KindWriteToFlash, KindStrCopy, KindStrCat,
                                         KindStrLen,      KindStrPos,       KindStrCmp,       KindProcess, KindNumCmp,
                                         KindTmrReturn,   KindGetDate,      KindGetTime,      KindWdt};
@@ -66,7 +66,9 @@ std::unique_ptr<TitcItem> MakeItem(std::int32_t kind, int id, int count, int& st
     item->row = (id - 1) / 8;
     item->column = (id - 1) % 8;
     std::string screen = "ITEM ";
-    screen.append(std::to_string(id)).append("\r\nCOUNT \xB2" "c####\r\n\r\nPRESS E");
+    screen.append(std::to_string(id))
+        .append("\r\nCOUNT \xB2"
+                "c####\r\n\r\nPRESS E");
     switch (kind) {
     case KindInput: {
         auto& i = static_cast<TItcInputMenu&>(*item);
@@ -175,10 +177,11 @@ std::unique_ptr<TitcItem> MakeItem(std::int32_t kind, int id, int count, int& st
     }
     case KindGetDate:
     case KindGetTime: {
-        auto& g = kind == KindGetDate ? static_cast<TItcGetDate&>(*item).target : static_cast<TItcGetTime&>(*item).target;
+        auto& g =
+            kind == KindGetDate ? static_cast<TItcGetDate&>(*item).target : static_cast<TItcGetTime&>(*item).target;
         g = 10;
-        (kind == KindGetDate ? static_cast<TItcGetDate&>(*item).nextTarget : static_cast<TItcGetTime&>(*item).nextTarget) =
-            next;
+        (kind == KindGetDate ? static_cast<TItcGetDate&>(*item).nextTarget
+                             : static_cast<TItcGetTime&>(*item).nextTarget) = next;
         break;
     }
     case KindWdt: {
@@ -189,8 +192,7 @@ std::unique_ptr<TitcItem> MakeItem(std::int32_t kind, int id, int count, int& st
         w.nextTarget = next;
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return item;
 }
@@ -200,8 +202,8 @@ MachineText GenerateMachine(bool timer, int count, Messages& messages)
     TitcItemsList list(messages);
     int stateNumber = 0;
     for (int id = 1; id <= count; ++id) {
-        const std::int32_t kind = timer ? kTimerKinds[(id - 1) % std::size(kTimerKinds)]
-                                        : kMainKinds[(id - 1) % std::size(kMainKinds)];
+        const std::int32_t kind =
+            timer ? kTimerKinds[(id - 1) % std::size(kTimerKinds)] : kMainKinds[(id - 1) % std::size(kMainKinds)];
         list.PutItem(MakeItem(kind, id, count, stateNumber));
     }
     MachineText text;
@@ -211,14 +213,21 @@ MachineText GenerateMachine(bool timer, int count, Messages& messages)
 
 // Items of a main machine and of its timer machine for `entries` jump table
 // entries (at most the table's 1000).
-int MainItems(int entries) { return entries * 7 / 10; }
-int TimerItems(int entries) { return entries - MainItems(entries); }
+int MainItems(int entries)
+{
+    return entries * 7 / 10;
+}
+int TimerItems(int entries)
+{
+    return entries - MainItems(entries);
+}
 
 // Throws when the project cannot be generated (std::runtime_error).
 ProjectState GenerateProject(int entries)
 {
     if (entries < 2 || entries > kJumpTableEntries)
-        throw std::runtime_error("a project of " + std::to_string(entries) + " table entries per machine pair is outside 2.."
+        throw std::runtime_error("a project of " + std::to_string(entries)
+                                 + " table entries per machine pair is outside 2.."
                                  + std::to_string(kJumpTableEntries));
     SilentMessages messages;
     ProjectState project;

@@ -50,8 +50,8 @@ public:
     {
         return std::nullopt;
     }
-    std::optional<std::string> getSaveFileName(std::string_view, std::string_view, std::string_view,
-                                               std::string_view, bool) override
+    std::optional<std::string> getSaveFileName(std::string_view, std::string_view, std::string_view, std::string_view,
+                                               bool) override
     {
         return std::nullopt;
     }
@@ -187,8 +187,8 @@ int main(int argc, char** argv)
     for (double s : steps)
         total += s;
 
-    std::printf("design window: %d items, picture %d x %d, viewport %d x %d\n", items,
-                window->picture().width, window->picture().height, viewport->width(), viewport->height());
+    std::printf("design window: %d items, picture %d x %d, viewport %d x %d\n", items, window->picture().width,
+                window->picture().height, viewport->width(), viewport->height());
     std::printf("first painted frame: %.1f ms (CPU %.1f ms)\n", Milliseconds(painted - opening),
                 paintedCpu - openingCpu);
     std::printf("scroll: %zu steps of %d px%s, median %.2f ms (CPU %.2f ms), worst %.2f ms, total %.1f ms\n",

@@ -114,7 +114,7 @@ void MeasureEdit(benchmark::State& state, const std::function<void(Editor&, int)
         state.SkipWithError("the generated machine did not open");
         return;
     }
-    constexpr int kParts = 4; // edit, route, build, paint
+    constexpr int kParts = 4;                              // edit, route, build, paint
     std::array<std::vector<double>, kParts + 1> wall, cpu; // the parts, then the total
     int iteration = 0;
     for (auto _ : state) {

@@ -68,7 +68,9 @@ struct Machine {
 
     static void Fill(TitcItem& item)
     {
-        const std::string screen = "ITEM CODE\r\n\xB2" "B########\r\nQUANTITY\r\n\xB2" "d####";
+        const std::string screen = "ITEM CODE\r\n\xB2"
+                                   "B########\r\nQUANTITY\r\n\xB2"
+                                   "d####";
         switch (item.KindNumber()) {
         case KindInput: {
             auto& it = static_cast<TItcInputMenu&>(item);

@@ -51,8 +51,8 @@ LabelDesign fullLabel()
     }
     for (int i = 0; i < 15; ++i) {
         const int x = 10 + (i % 3) * 150, y = 80 + (i / 3) * 75;
-        addElement(d, ElementKind::Barcode, x, y, x + 40, y - 60, "str" + std::string(i + 1 < 10 ? "0" : "") +
-                                                                    std::to_string(i + 1), 3);
+        addElement(d, ElementKind::Barcode, x, y, x + 40, y - 60,
+                   "str" + std::string(i + 1 < 10 ? "0" : "") + std::to_string(i + 1), 3);
     }
     for (int i = 0; i < 40; ++i) {
         const int x = 10 + (i % 4) * 110, y = 400 + (i / 4) * 7;
@@ -68,8 +68,8 @@ struct NoDialogs : FileDialogs {
     {
         return std::nullopt;
     }
-    std::optional<std::string> getSaveFileName(std::string_view, std::string_view, std::string_view,
-                                               std::string_view, bool) override
+    std::optional<std::string> getSaveFileName(std::string_view, std::string_view, std::string_view, std::string_view,
+                                               bool) override
     {
         return std::nullopt;
     }

@@ -53,9 +53,8 @@ std::unique_ptr<TitcItemsList> MakeMachine(Shape shape)
     list->ForEachItem([&](TitcItem& item) {
         const int exits = item.bottomExitCount + item.rightExitCount;
         for (int slot = 0; slot < exits; ++slot) {
-            const std::string& label = slot < item.bottomExitCount
-                                           ? item.bottomExits[slot].label
-                                           : item.rightExits[slot - item.bottomExitCount].label;
+            const std::string& label = slot < item.bottomExitCount ? item.bottomExits[slot].label
+                                                                   : item.rightExits[slot - item.bottomExitCount].label;
             std::int32_t target = 0;
             switch (shape) {
             case Shape::Near: target = item.id + random(49) - 24; break;
@@ -87,9 +86,18 @@ void Route(benchmark::State& state, Shape shape)
         state.SkipWithError("the generated machine routed with messages");
 }
 
-void BM_RouteNear(benchmark::State& state) { Route(state, Shape::Near); }
-void BM_RouteFar(benchmark::State& state) { Route(state, Shape::Far); }
-void BM_RouteOneColumn(benchmark::State& state) { Route(state, Shape::OneColumn); }
+void BM_RouteNear(benchmark::State& state)
+{
+    Route(state, Shape::Near);
+}
+void BM_RouteFar(benchmark::State& state)
+{
+    Route(state, Shape::Far);
+}
+void BM_RouteOneColumn(benchmark::State& state)
+{
+    Route(state, Shape::OneColumn);
+}
 
 BENCHMARK(BM_RouteNear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RouteFar)->Unit(benchmark::kMillisecond);

@@ -10,13 +10,13 @@ namespace qvt::examples {
 
 namespace {
 
-constexpr int kItemCode = 1;  // str01
-constexpr int kClock = 2;     // str02
-constexpr int kQuantity = 31; // int01
-constexpr int kRecords = 32;  // int02
-constexpr int kIdleSince = 33;  // int03
-constexpr int kIdleStep = 34;   // int04
-constexpr int kIdleFlag = 35;   // int05
+constexpr int kItemCode = 1;   // str01
+constexpr int kClock = 2;      // str02
+constexpr int kQuantity = 31;  // int01
+constexpr int kRecords = 32;   // int02
+constexpr int kIdleSince = 33; // int03
+constexpr int kIdleStep = 34;  // int04
+constexpr int kIdleFlag = 35;  // int05
 
 constexpr int kInputString = 4 << 5;
 constexpr int kInputUnsigned = 0;
@@ -31,8 +31,8 @@ Item& place(TitcItemsList& items, int column, int row)
     return static_cast<Item&>(*items.ItemById(id));
 }
 
-TItcInputMenu& input(TitcItemsList& items, int column, int row, int state, const char* screen, int target,
-                     int format, int size)
+TItcInputMenu& input(TitcItemsList& items, int column, int row, int state, const char* screen, int target, int format,
+                     int size)
 {
     auto& item = place<TItcInputMenu>(items, column, row);
     item.stateNumber = state;

@@ -76,8 +76,7 @@ void CheckWholeProject(std::string_view text, qvt::Messages& messages)
     const std::vector<std::uint8_t>& image = compiled.image;
     if (image.size() < std::size_t(qvt::image::kOnlineCode + qvt::image::kTrailerSize)
         || image.size() > std::size_t(qvt::image::kBufferSize)
-        || At24(image, qvt::image::kEnd) + qvt::image::kTrailerSize != image.size()
-        || !qvt::ImageChecksumValid(image))
+        || At24(image, qvt::image::kEnd) + qvt::image::kTrailerSize != image.size() || !qvt::ImageChecksumValid(image))
         std::abort();
 }
 

@@ -29,8 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     IniFile copy = file;
     ExportDesign(design, copy, variables);
     LabelDesign back;
-    if (!ImportDesign(back, copy, variables) ||
-        BuildLabelText(back, variables) != BuildLabelText(design, variables))
+    if (!ImportDesign(back, copy, variables) || BuildLabelText(back, variables) != BuildLabelText(design, variables))
         std::abort();
     return 0;
 }

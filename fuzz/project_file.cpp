@@ -61,8 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (!text.empty())
                 std::abort();
         return 0;
-    case LoadResult::Opened:
-        break;
+    case LoadResult::Opened: break;
     }
     if (!project.isOpen() || project.modified)
         std::abort();
@@ -70,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string saved = ProjectFileBytes(project);
     put(saved);
     ProjectState again;
-    if (LoadProjectFile(scratchPath(), again, messages) != LoadResult::Opened || ProjectFileBytes(again) != saved ||
-        again.labelData != project.labelData)
+    if (LoadProjectFile(scratchPath(), again, messages) != LoadResult::Opened || ProjectFileBytes(again) != saved
+        || again.labelData != project.labelData)
         std::abort();
     return 0;
 }

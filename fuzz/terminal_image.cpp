@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t flags = data[0];
     std::vector<std::uint8_t> bytes(data + 1, data + size);
     if ((flags & 1) && bytes.size() >= std::size_t(qvt::image::kEnd + 3)) {
-        const std::size_t end = bytes[qvt::image::kEnd] | bytes[qvt::image::kEnd + 1] << 8
-                                | std::size_t(bytes[qvt::image::kEnd + 2]) << 16;
+        const std::size_t end =
+            bytes[qvt::image::kEnd] | bytes[qvt::image::kEnd + 1] << 8 | std::size_t(bytes[qvt::image::kEnd + 2]) << 16;
         if (end + 4 <= bytes.size()) {
             const std::uint16_t sum = qvt::ImageChecksum(std::span<const std::uint8_t>(bytes.data(), end + 4));
             bytes[qvt::image::kChecksum] = std::uint8_t(sum);
@@ -54,10 +54,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using qvt::TerminalEvent;
     using qvt::TerminalKey;
     const TerminalEvent events[] = {
-        TerminalEvent::Key(TerminalKey::Digit1), TerminalEvent::Type("12.5"), TerminalEvent::Key(TerminalKey::Enter),
-        TerminalEvent::Wait(2500),               TerminalEvent::Host(1, "7"), TerminalEvent::Key(TerminalKey::F1),
-        TerminalEvent::Key(TerminalKey::Cancel), TerminalEvent::Host(0),      TerminalEvent::Serial("abc"),
-        TerminalEvent::Key(TerminalKey::Right),  TerminalEvent::Wait(100),
+        TerminalEvent::Key(TerminalKey::Digit1),
+        TerminalEvent::Type("12.5"),
+        TerminalEvent::Key(TerminalKey::Enter),
+        TerminalEvent::Wait(2500),
+        TerminalEvent::Host(1, "7"),
+        TerminalEvent::Key(TerminalKey::F1),
+        TerminalEvent::Key(TerminalKey::Cancel),
+        TerminalEvent::Host(0),
+        TerminalEvent::Serial("abc"),
+        TerminalEvent::Key(TerminalKey::Right),
+        TerminalEvent::Wait(100),
     };
     for (const TerminalEvent& event : events)
         terminal.Apply(event);

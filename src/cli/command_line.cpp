@@ -15,7 +15,7 @@ namespace qvt::cli {
 
 namespace {
 
-constexpr qsizetype kWidth = 79;           // help lines are wrapped to this
+constexpr qsizetype kWidth = 79; // help lines are wrapped to this
 constexpr qsizetype kWidestOptionColumn = 28;
 
 // Arguments are decoded with QFile::decodeName; file names go on, and texts
@@ -331,10 +331,7 @@ QString manPage(std::span<const Command* const> commands)
     return page;
 }
 
-Invocation::Invocation(const Command& command, const QCommandLineParser& parser)
-    : command_(command), parser_(parser)
-{
-}
+Invocation::Invocation(const Command& command, const QCommandLineParser& parser) : command_(command), parser_(parser) {}
 
 bool Invocation::isSet(const QString& option) const
 {

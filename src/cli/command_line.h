@@ -35,15 +35,15 @@ namespace qvt::cli {
 constexpr int kBadArguments = 2;
 
 struct Option {
-    QStringList names;          // without dashes; a one-letter name first: {"o", "output"}
-    QString valueName = {};     // placeholder of its value ("IMAGE"); empty for a switch
+    QStringList names;      // without dashes; a one-letter name first: {"o", "output"}
+    QString valueName = {}; // placeholder of its value ("IMAGE"); empty for a switch
     QString description = {};
-    QString defaultValue = {};  // taken when the option is not given; the help shows it
+    QString defaultValue = {}; // taken when the option is not given; the help shows it
     bool required = false;
 };
 
 struct Argument {
-    QString name;  // "PROJECT.zmk"
+    QString name; // "PROJECT.zmk"
     QString description;
 };
 
@@ -51,11 +51,11 @@ class Invocation;
 
 struct Command {
     QString name;
-    QString summary;                  // its line in `qvt --help`
-    QString description;              // wrapped; a line starting with a blank is kept as it is
-    std::vector<Argument> arguments;  // each one must be given, in this order
+    QString summary;                 // its line in `qvt --help`
+    QString description;             // wrapped; a line starting with a blank is kept as it is
+    std::vector<Argument> arguments; // each one must be given, in this order
     std::vector<Option> options;
-    QString exitStatus;               // what each exit status means
+    QString exitStatus; // what each exit status means
     int (*run)(const Invocation&);
 };
 

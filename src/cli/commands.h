@@ -10,14 +10,14 @@ class QCoreApplication;
 // them in the order `qvt --help` shows.
 namespace qvt::cli {
 
-extern const Command kCompileCommand;   // qvt compile
-extern const Command kCheckCommand;     // qvt check
-extern const Command kLabelCommand;     // qvt label
-extern const Command kPortsCommand;     // qvt ports
-extern const Command kUploadCommand;    // qvt upload
-extern const Command kSimulateCommand;  // qvt simulate
-extern const Command kRenderCommand;    // qvt render
-extern const Command kRunCommand;       // qvt run
+extern const Command kCompileCommand;  // qvt compile
+extern const Command kCheckCommand;    // qvt check
+extern const Command kLabelCommand;    // qvt label
+extern const Command kPortsCommand;    // qvt ports
+extern const Command kUploadCommand;   // qvt upload
+extern const Command kSimulateCommand; // qvt simulate
+extern const Command kRenderCommand;   // qvt render
+extern const Command kRunCommand;      // qvt run
 
 // The application a command needs beyond the front's QCoreApplication (render
 // paints and check measures with the painter's fonts: a QGuiApplication,

@@ -64,12 +64,8 @@ int runCompile(const Invocation& invocation)
         std::printf("%s: wrote %s, %zu bytes, checksum 0x%04X\n", path.c_str(), result.imagePath.c_str(),
                     result.image.size(), unsigned(ImageChecksum(result.image)));
         return 0;
-    case CompileOutcome::ErrorsInMachine:
-        PrintErrors(path, result.machine, result.errors);
-        return 1;
-    case CompileOutcome::CompileFailed:
-        PrintFailure(path, result.reason);
-        return 2;
+    case CompileOutcome::ErrorsInMachine: PrintErrors(path, result.machine, result.errors); return 1;
+    case CompileOutcome::CompileFailed: PrintFailure(path, result.reason); return 2;
     }
     return 2;
 }
@@ -117,7 +113,10 @@ void PrintFinding(const std::string& project, const ProgramFinding& f)
     std::fputs(line.c_str(), stderr);
 }
 
-std::string CountOf(int n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
+std::string CountOf(int n, const char* what)
+{
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
 
 int runCheck(const Invocation& invocation)
 {

@@ -113,8 +113,7 @@ int runLabel(const Invocation& invocation)
         }
         QString error;
         const QString out = invocation.value("preview");
-        const bool written =
-            previewSuffix == "png" ? WritePng(picture, out, &error) : WriteSvg(picture, out, &error);
+        const bool written = previewSuffix == "png" ? WritePng(picture, out, &error) : WriteSvg(picture, out, &error);
         if (!written) {
             invocation.error("cannot write " + *previewPath + ": " + error.toStdString());
             return 2;
@@ -131,18 +130,25 @@ const Command kLabelCommand{
     "Compiles the project's label and reports its size.",
     {{"PROJECT.zmk", "the project file"}},
     {
-        {{"data"}, "OUT", "write the compiled label data (header and printer stream, values left for the terminal), "
-                          "as it goes into the image"},
+        {{"data"},
+         "OUT",
+         "write the compiled label data (header and printer stream, values left for the terminal), "
+         "as it goes into the image"},
         {{"stream"}, "OUT", "write the printer stream with every variable's initial value"},
-        {{"print"}, "TARGET", "send that stream to a printer: a device path, cups:QUEUE for a CUPS queue (raw data "
-                              "through lp), or LPT1: / COM1:"},
+        {{"print"},
+         "TARGET",
+         "send that stream to a printer: a device path, cups:QUEUE for a CUPS queue (raw data "
+         "through lp), or LPT1: / COM1:"},
         {{"lpt1"}, "DEVICE", "where LPT1: leads", QString::fromStdString(PrinterPortMap().lpt1)},
         {{"com1"}, "DEVICE", "where COM1: leads", QString::fromStdString(PrinterPortMap().com1)},
-        {{"preview"}, "OUT", "draw what the printer prints into OUT.png or OUT.svg: the stream of --stream read "
-                             "back, as the label leaves the printer, one pixel per printer dot"},
+        {{"preview"},
+         "OUT",
+         "draw what the printer prints into OUT.png or OUT.svg: the stream of --stream read "
+         "back, as the label leaves the printer, one pixel per printer dot"},
         {{"dpi"}, "N", "the preview's dots per inch; the stream's unit is 1/100 inch", "100"},
     },
-    "0 done, 1 the label does not compile (or there is no label to preview), 2 bad arguments, an unreadable project, or a failed write or print.",
+    "0 done, 1 the label does not compile (or there is no label to preview), 2 bad arguments, an unreadable project, "
+    "or a failed write or print.",
     runLabel,
 };
 

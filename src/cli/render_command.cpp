@@ -100,9 +100,8 @@ std::string PictureJson(const TitcItemsList& items, const VariableTable& variabl
         const std::vector<std::int32_t> targets = item.ExitTargets();
         out += first ? "\n  " : ",\n  ";
         first = false;
-        out += "{\"id\": " + std::to_string(item.id) + ", \"row\": " + std::to_string(item.row)
-               + ", \"column\": " + std::to_string(item.column) + ", \"kind\": " + std::to_string(item.KindNumber())
-               + ", \"title\": ";
+        out += "{\"id\": " + std::to_string(item.id) + ", \"row\": " + std::to_string(item.row) + ", \"column\": "
+               + std::to_string(item.column) + ", \"kind\": " + std::to_string(item.KindNumber()) + ", \"title\": ";
         AppendJsonString(out, text.title);
         out += ",\n   \"body\": [";
         for (std::size_t i = 0; i < text.body.size(); ++i) {
@@ -243,8 +242,8 @@ int runRender(const Invocation& invocation)
     const std::unique_ptr<MachineDocument> document =
         MachineDocument::Open(project, *machine, machineMessages, &measurer);
     if (!document) {
-        const std::string reason = machineMessages.lines.empty() ? "the machine cannot be read"
-                                                                 : machineMessages.lines.back();
+        const std::string reason =
+            machineMessages.lines.empty() ? "the machine cannot be read" : machineMessages.lines.back();
         invocation.error(path + ": " + reason);
         return 2;
     }
@@ -261,9 +260,8 @@ int runRender(const Invocation& invocation)
                                               .arg(QString::fromLatin1(machineName(*machine)))
                                               .arg(select->id));
         if (select->exit && !HasExit(*item, *select->exit))
-            return invocation.badArgument(QString("item %1 has no exit \"%2\"")
-                                              .arg(select->id)
-                                              .arg(fromCp1254(*select->exit)));
+            return invocation.badArgument(
+                QString("item %1 has no exit \"%2\"").arg(select->id).arg(fromCp1254(*select->exit)));
         selection.row = item->row;
         selection.column = item->column;
         selection.itemId = item->id;

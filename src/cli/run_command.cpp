@@ -83,8 +83,7 @@ std::optional<Program> LoadProgram(const std::string& path, std::string& reason)
     }
     const CompileResult result = CompileProjectImage(project, CompileSettings::ForProject(project), messages);
     switch (result.outcome) {
-    case CompileOutcome::ImageWritten:
-        break;
+    case CompileOutcome::ImageWritten: break;
     case CompileOutcome::ErrorsInMachine: {
         const ErrorRecord& first = result.errors.records().front();
         reason = std::string(machineName(result.machine)) + ": item " + std::to_string(first.id) + ": "
@@ -93,9 +92,7 @@ std::optional<Program> LoadProgram(const std::string& path, std::string& reason)
             reason += " (and " + std::to_string(result.errors.count() - 1) + " more)";
         return std::nullopt;
     }
-    case CompileOutcome::CompileFailed:
-        reason = result.reason;
-        return std::nullopt;
+    case CompileOutcome::CompileFailed: reason = result.reason; return std::nullopt;
     }
     if (!messages.others.empty() || !messages.errors.empty())
         std::fprintf(stderr, "qvt run: %s: %s\n", path.c_str(), Trimmed(messages.others + messages.errors).c_str());

@@ -58,8 +58,7 @@ int runSimulate(const Invocation& invocation)
             return;
         const Bytes image = terminal.receivedImage();
         FileWriteFailure failure;
-        if (!WriteFileAtomically(dumpPath,
-                                 std::string_view(reinterpret_cast<const char*>(image.data()), image.size()),
+        if (!WriteFileAtomically(dumpPath, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()),
                                  &failure)) {
             std::lock_guard lock(outputMutex);
             invocation.error("could not write " + dumpPath + ": " + failure.reason);

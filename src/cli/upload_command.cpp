@@ -62,19 +62,15 @@ std::string describe(const UploadOutcome& outcome)
 {
     using R = UploadOutcome::Result;
     switch (outcome.result) {
-    case R::Completed:
-        return "every block accepted";
-    case R::ImageNotOpened:
-        return "the image file could not be opened";
-    case R::ImageReadError:
-        return "the image file could not be read";
-    case R::ImageTooLarge:
-        return "the file is too large for an image";
+    case R::Completed: return "every block accepted";
+    case R::ImageNotOpened: return "the image file could not be opened";
+    case R::ImageReadError: return "the image file could not be read";
+    case R::ImageTooLarge: return "the file is too large for an image";
     case R::BlockRejected: {
         char code[8];
         std::snprintf(code, sizeof code, "0x%02X", outcome.rejectCode);
         return "block " + std::to_string(outcome.blocksAccepted + 1) + " of " + std::to_string(outcome.blockCount)
-            + " not accepted (reply " + code + ")";
+               + " not accepted (reply " + code + ")";
     }
     }
     return {};
@@ -133,8 +129,12 @@ const Command kUploadCommand{
     "Prints the steps and, on a terminal, a progress bar; then one summary line.",
     {{"IMAGE.ITF", "the compiled image"}},
     {
-        {{"port"}, "PORT", "serial port (ttyUSB0, /dev/ttyS0, a pseudo-terminal from 'qvt simulate'); 'qvt ports' "
-                           "lists them", {}, true},
+        {{"port"},
+         "PORT",
+         "serial port (ttyUSB0, /dev/ttyS0, a pseudo-terminal from 'qvt simulate'); 'qvt ports' "
+         "lists them",
+         {},
+         true},
         {{"speed"}, "BAUD", "line speed: 9600, 19200, 38400, 57600 or 115200", "115200"},
         {{"address"}, "N", "terminal address 1..255", "1"},
         {{"fast"}, {}, "stop waiting for a reply as soon as a complete one is in"},

@@ -66,8 +66,7 @@ CompileResult Failed(std::string reason)
     return result;
 }
 
-CompileResult Compile(const ProjectState& project, const CompileSettings& settings, Messages& messages,
-                      bool writeFile)
+CompileResult Compile(const ProjectState& project, const CompileSettings& settings, Messages& messages, bool writeFile)
 {
     if (!project.isOpen())
         return Failed("no project is open");
@@ -85,8 +84,8 @@ CompileResult Compile(const ProjectState& project, const CompileSettings& settin
         CheckLabelCompiles(project);
         if (writeFile) {
             result.imagePath = settings.imagePath.empty() ? builder->ImageFileName() : settings.imagePath;
-            result.image = builder->WriteImageFile(project, settings.onlineTimerInterval,
-                                                   settings.offlineTimerInterval, messages, result.imagePath);
+            result.image = builder->WriteImageFile(project, settings.onlineTimerInterval, settings.offlineTimerInterval,
+                                                   messages, result.imagePath);
         } else {
             result.image = builder->LayoutImage(project.variables, project.labelData, settings.onlineTimerInterval,
                                                 settings.offlineTimerInterval);

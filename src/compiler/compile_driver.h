@@ -17,11 +17,11 @@ class TitcItemsList;
 // What a project compile needs besides the project's machines, variables and
 // compiled label.
 struct CompileSettings {
-    std::string fileName;  // names the image: its last three characters become "ITF"
+    std::string fileName; // names the image: its last three characters become "ITF"
     std::string version;
     int onlineTimerInterval = 0;
     int offlineTimerInterval = 0;
-    std::string imagePath;  // when not empty, the image is written here instead
+    std::string imagePath; // when not empty, the image is written here instead
 
     // The main window's values: the project's file name ("noname.itf" for a
     // project never saved), version and timer intervals.
@@ -29,9 +29,9 @@ struct CompileSettings {
 };
 
 enum class CompileOutcome {
-    ImageWritten,     // every machine compiled and the image file was written
-    ErrorsInMachine,  // `machine` has item errors, listed in `errors`; later machines were not compiled
-    CompileFailed,    // a limit was exceeded or the file could not be written; `reason` says which
+    ImageWritten,    // every machine compiled and the image file was written
+    ErrorsInMachine, // `machine` has item errors, listed in `errors`; later machines were not compiled
+    CompileFailed,   // a limit was exceeded or the file could not be written; `reason` says which
 };
 
 struct CompileResult {
@@ -39,8 +39,8 @@ struct CompileResult {
     MachineId machine = MachineId::Online;
     ErrorList errors;
     std::string reason;
-    std::string imagePath;            // ImageWritten: the file written
-    std::vector<std::uint8_t> image;  // the image's bytes (ImageWritten)
+    std::string imagePath;           // ImageWritten: the file written
+    std::vector<std::uint8_t> image; // the image's bytes (ImageWritten)
 };
 
 // Compiles the open project's four machines from their text, in the order
@@ -58,7 +58,7 @@ CompileResult CompileProjectImage(const ProjectState& project, const CompileSett
 // A check of one machine, as the design window runs it on the items it edits.
 struct CheckResult {
     ErrorList errors;
-    std::optional<std::string> failure;  // a limit exceeded, with machine and item
+    std::optional<std::string> failure; // a limit exceeded, with machine and item
 };
 
 // Checks `items` as machine `machine` alone; a timer machine starts at base 0

@@ -34,8 +34,8 @@ inline constexpr int kErrorCodeCount = 17;
 std::string_view ErrorText(int code);
 
 struct ErrorRecord {
-    int id = 0;    // the item's id
-    int code = 0;  // ErrorCode
+    int id = 0;   // the item's id
+    int code = 0; // ErrorCode
 
     friend bool operator==(const ErrorRecord&, const ErrorRecord&) = default;
 };

@@ -18,7 +18,7 @@ public:
 
     const std::string& limit() const { return limit_; }
     std::optional<MachineId> machine;
-    int itemId = 0;  // 0 when no single item is to blame
+    int itemId = 0; // 0 when no single item is to blame
 
     // "Online: item 12: <limit>", leaving out what is not known.
     std::string describe() const;

@@ -8,10 +8,7 @@
 
 namespace qvt {
 
-TIT::TIT(std::string_view fileName, std::string_view version)
-    : projectFileName(fileName), version(version)
-{
-}
+TIT::TIT(std::string_view fileName, std::string_view version) : projectFileName(fileName), version(version) {}
 
 namespace {
 
@@ -83,12 +80,8 @@ void TIT::CompileMachine(MachineId machine, const TitcItemsList& items, ErrorLis
     code[kAreaFlagOffset] = codeSize != 0 ? kHoldsCode : 0;
 
     switch (machine) {
-    case MachineId::Online:
-        onlineScreenCount = w.screenCount;
-        break;
-    case MachineId::Offline:
-        offlineScreenCount = w.screenCount;
-        break;
+    case MachineId::Online: onlineScreenCount = w.screenCount; break;
+    case MachineId::Offline: offlineScreenCount = w.screenCount; break;
     case MachineId::OnlineTimer:
         if (highestId == 0)
             onlineTimerBase = 0;

@@ -3,7 +3,6 @@
 #include "core/atomic_file.h"
 #include "core/messages.h"
 
-
 namespace qvt {
 
 void WriteImageBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, Messages& messages)

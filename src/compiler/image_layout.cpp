@@ -41,7 +41,6 @@ int TimerTicks(int interval)
     return ticks;
 }
 
-
 namespace {
 
 // Initial values are whatever the user typed in the variable list; text that
@@ -121,8 +120,8 @@ std::vector<std::uint8_t> TIT::LayoutImage(const VariableTable& variables, std::
     // 65536 they would send the terminal into the wrong bytes.
     if (offlineScreensAt > 0xFFFF)
         throw CompileFailure("Online and Offline code together take " + std::to_string(onlineSize + offlineSize)
-                             + " bytes; the Offline screens would start at offset "
-                             + std::to_string(offlineScreensAt) + ", beyond the image's 16-bit limit of 65535 (at most "
+                             + " bytes; the Offline screens would start at offset " + std::to_string(offlineScreensAt)
+                             + ", beyond the image's 16-bit limit of 65535 (at most "
                              + std::to_string(0xFFFF - kOnlineCode) + " bytes of code)");
     if (end + kTrailerSize > kBufferSize)
         throw CompileFailure("image would be " + std::to_string(end + kTrailerSize) + " bytes; at most "
@@ -147,7 +146,8 @@ std::vector<std::uint8_t> TIT::LayoutImage(const VariableTable& variables, std::
         Put32(out, kRealValues + 4 * (i - kFirstFloat), bits);
     }
     for (int i = 0; i < kVersionSize; ++i)
-        out[size_t(kVersion) + size_t(i)] = size_t(i) < version.size() ? static_cast<std::uint8_t>(version[size_t(i)]) : ' ';
+        out[size_t(kVersion) + size_t(i)] =
+            size_t(i) < version.size() ? static_cast<std::uint8_t>(version[size_t(i)]) : ' ';
     Put16(out, kOfflineTimerTicks, std::uint32_t(offlineTicks));
     Put16(out, kOfflineTimerBase, offlineTimerBase);
     Put16(out, kOnlineTimerTicks, std::uint32_t(onlineTicks));

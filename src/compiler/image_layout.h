@@ -10,11 +10,11 @@ namespace qvt {
 // Offline machine and its timer machine. The header of an area is copied into
 // the image; the code from kCodeStart on follows the image's tables.
 inline constexpr int kAreaSize = 40960;
-inline constexpr int kAreaFlagOffset = 0;        // 0xAA when the area holds code
-inline constexpr int kAreaCodeSizeOffset = 1;    // 16 bits, bytes from kCodeStart on
-inline constexpr int kStateTableOffset = 28;     // 256 entries of 16 bits
+inline constexpr int kAreaFlagOffset = 0;     // 0xAA when the area holds code
+inline constexpr int kAreaCodeSizeOffset = 1; // 16 bits, bytes from kCodeStart on
+inline constexpr int kStateTableOffset = 28;  // 256 entries of 16 bits
 inline constexpr int kStateTableSize = 512;
-inline constexpr int kJumpTableOffset = 540;     // 1000 entries of 16 bits
+inline constexpr int kJumpTableOffset = 540; // 1000 entries of 16 bits
 inline constexpr int kJumpTableEntries = 1000;
 inline constexpr int kJumpTableSize = 2 * kJumpTableEntries;
 inline constexpr int kCodeStart = 3500;
@@ -30,16 +30,16 @@ inline constexpr int kChecksumFrom = 4;
 inline constexpr int kStringCount = 4;
 inline constexpr int kIntegerCount = 5;
 inline constexpr int kRealCount = 6;
-inline constexpr int kStringValues = 7;      // 30 x 20 bytes
+inline constexpr int kStringValues = 7; // 30 x 20 bytes
 inline constexpr int kStringValueSize = 20;
-inline constexpr int kIntegerValues = 607;   // 50 x 4 bytes
-inline constexpr int kRealValues = 807;      // 20 x 4 bytes, single precision
-inline constexpr int kOfflineCodeOffset = 2592;     // 16 bits
-inline constexpr int kOfflineScreensOffset = 2594;  // 16 bits
-inline constexpr int kOfflineScreenCount = 2596;    // 8 bits
-inline constexpr int kOnlineScreensOffset = 2597;   // 24 bits
-inline constexpr int kOnlineScreenCount = 2600;     // 8 bits
-inline constexpr int kEnd = 2601;                   // 24 bits
+inline constexpr int kIntegerValues = 607;         // 50 x 4 bytes
+inline constexpr int kRealValues = 807;            // 20 x 4 bytes, single precision
+inline constexpr int kOfflineCodeOffset = 2592;    // 16 bits
+inline constexpr int kOfflineScreensOffset = 2594; // 16 bits
+inline constexpr int kOfflineScreenCount = 2596;   // 8 bits
+inline constexpr int kOnlineScreensOffset = 2597;  // 24 bits
+inline constexpr int kOnlineScreenCount = 2600;    // 8 bits
+inline constexpr int kEnd = 2601;                  // 24 bits
 inline constexpr int kVersion = 2604;
 inline constexpr int kVersionSize = 20;
 inline constexpr int kOfflineTimerTicks = 2624;
@@ -52,7 +52,7 @@ inline constexpr int kOnlineStateTable = 7754;
 inline constexpr int kOnlineJumpTable = 8266;
 inline constexpr int kOfflineJumpTable = 10266;
 inline constexpr int kOnlineCode = 12266;
-inline constexpr int kTrailerSize = 4;  // zero bytes after the Online screens
+inline constexpr int kTrailerSize = 4; // zero bytes after the Online screens
 } // namespace image
 
 // Sum of the image's bytes from offset 4 to its end, modulo 65536: the value

@@ -31,10 +31,25 @@ int StartAdjusted(int constant);
 int EndAdjusted(int constant);
 
 // Variable sets the item checks accept.
-constexpr bool IsStringVariable(int index) { return index >= 1 && index <= 30; }
-constexpr bool IsIntegerVariable(int index) { return index >= 31 && index <= 80; }
-constexpr bool IsNumberVariable(int index) { return index >= 31 && index <= 100; }
-constexpr bool IsAnyVariable(int index) { return index >= 1 && index <= 100; }
-constexpr bool InRange(int index, int first, int last) { return index >= first && index <= last; }
+constexpr bool IsStringVariable(int index)
+{
+    return index >= 1 && index <= 30;
+}
+constexpr bool IsIntegerVariable(int index)
+{
+    return index >= 31 && index <= 80;
+}
+constexpr bool IsNumberVariable(int index)
+{
+    return index >= 31 && index <= 100;
+}
+constexpr bool IsAnyVariable(int index)
+{
+    return index >= 1 && index <= 100;
+}
+constexpr bool InRange(int index, int first, int last)
+{
+    return index >= first && index <= last;
+}
 
 } // namespace qvt

@@ -60,9 +60,15 @@ ProgramFinding Make(const Rule& rule, std::optional<MachineId> machine, int item
     return f;
 }
 
-bool IsTimer(MachineId machine) { return machine == MachineId::OnlineTimer || machine == MachineId::OfflineTimer; }
+bool IsTimer(MachineId machine)
+{
+    return machine == MachineId::OnlineTimer || machine == MachineId::OfflineTimer;
+}
 
-MachineId MainOf(MachineId timer) { return timer == MachineId::OnlineTimer ? MachineId::Online : MachineId::Offline; }
+MachineId MainOf(MachineId timer)
+{
+    return timer == MachineId::OnlineTimer ? MachineId::Online : MachineId::Offline;
+}
 
 // Kinds that stop and wait for a key or the host.
 bool Waits(const TitcItem& item)
@@ -365,7 +371,10 @@ VariableUse UseOf(const TitcItem& item)
 }
 
 // Only the user's variables count: 0 is a constant, 101..115 the terminal's own.
-bool IsUserVariable(int index) { return index >= kFirstString && index <= kLastFloat; }
+bool IsUserVariable(int index)
+{
+    return index >= kFirstString && index <= kLastFloat;
+}
 
 // An initial value the terminal starts from as nothing: empty, or a number
 // that reads as zero. A string "0" is a value like any other.

@@ -12,7 +12,7 @@ ScreenBytes EncodeScreen(std::string_view text)
 {
     // A marker in the twentieth column takes its letter from the next column,
     // so a line can give 21 bytes; the room for that is checked at the end.
-    std::array<std::uint8_t, kScreenLines * (kScreenColumns + 1)> out{};
+    std::array<std::uint8_t, kScreenLines*(kScreenColumns + 1)> out{};
     size_t written = 0;
     std::string_view rest = text;
     for (int lineNo = 0; lineNo < kScreenLines; ++lineNo) {

@@ -73,7 +73,10 @@ bool Inside(PixelPoint p, int left, int top, int right, int bottom)
 
 // Dotted runs light the pixels whose x + y has the parity of the run's first
 // lit pixel, so runs that share that pixel form one checkerboard.
-bool DotLit(PixelPoint p, PixelPoint lit) { return ((p.x + p.y - lit.x - lit.y) & 1) == 0; }
+bool DotLit(PixelPoint p, PixelPoint lit)
+{
+    return ((p.x + p.y - lit.x - lit.y) & 1) == 0;
+}
 
 // Whether the outline of `r` lights `p` (edge pixels of the rectangle, right
 // and bottom excluded; a dotted outline lit from its top-left corner).

@@ -66,8 +66,8 @@ struct TextStyle {
     Rgb color{};
     bool opaque = false; // fill the text's cell with `background` first
     Rgb background{};
-    int pixelSize = 0;   // 0: the role's own size
-    int rotation = 0;    // degrees clockwise about `at`: 0, 90, 180 or 270
+    int pixelSize = 0; // 0: the role's own size
+    int rotation = 0;  // degrees clockwise about `at`: 0, 90, 180 or 270
     bool operator==(const TextStyle&) const = default;
 };
 
@@ -98,12 +98,12 @@ inline PixelRect TextCell(PixelPoint at, int width, int height, int rotation)
 struct Primitive {
     enum class Kind : std::uint8_t { Rect, Polyline, Text };
     Kind kind = Kind::Rect;
-    Pen pen{};           // Rect outline, Polyline pen
-    bool filled = false; // Rect only
-    Rgb fill{};          // Rect only
-    PixelRect rect{};    // Rect: the rectangle; Polyline and Text: bounds, for clipping
-    PixelPoint at{};     // Text: top-left corner of the text's cell (not the baseline)
-    TextStyle text{};    // Text only
+    Pen pen{};               // Rect outline, Polyline pen
+    bool filled = false;     // Rect only
+    Rgb fill{};              // Rect only
+    PixelRect rect{};        // Rect: the rectangle; Polyline and Text: bounds, for clipping
+    PixelPoint at{};         // Text: top-left corner of the text's cell (not the baseline)
+    TextStyle text{};        // Text only
     std::uint32_t first = 0; // Polyline: first point in Points(); Text: first byte in the text pool
     std::uint32_t count = 0; // Polyline: number of points; Text: number of bytes
 };
@@ -128,10 +128,7 @@ public:
     void AddText(PixelPoint at, std::string_view bytes, const TextStyle& style, const PixelRect& bounds);
 
     const std::vector<Primitive>& Primitives() const { return primitives_; }
-    std::span<const PixelPoint> PointsOf(const Primitive& p) const
-    {
-        return {points_.data() + p.first, p.count};
-    }
+    std::span<const PixelPoint> PointsOf(const Primitive& p) const { return {points_.data() + p.first, p.count}; }
     std::string_view TextOf(const Primitive& p) const { return {textPool_.data() + p.first, p.count}; }
 
 private:

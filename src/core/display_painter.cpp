@@ -30,7 +30,10 @@ constexpr int kCanvasPixels = 11;
 constexpr int kSmallPixels = 9;
 constexpr int kPrinterPixels = 11;
 
-QColor ToQColor(Rgb c) { return QColor(c.r, c.g, c.b); }
+QColor ToQColor(Rgb c)
+{
+    return QColor(c.r, c.g, c.b);
+}
 
 int RolePixels(FontRole role, int pixelSize)
 {
@@ -105,8 +108,7 @@ const QImage& DotStrip(QColor color, bool vertical)
     static std::map<std::pair<QRgb, bool>, QImage> strips;
     QImage& strip = strips[{color.rgb(), vertical}];
     if (strip.isNull()) {
-        strip = QImage(vertical ? 1 : kDotStrip + 1, vertical ? kDotStrip + 1 : 1,
-                       QImage::Format_ARGB32_Premultiplied);
+        strip = QImage(vertical ? 1 : kDotStrip + 1, vertical ? kDotStrip + 1 : 1, QImage::Format_ARGB32_Premultiplied);
         for (int i = 0; i <= kDotStrip; ++i) {
             const QRgb pixel = i % 2 == 0 ? color.rgb() : 0u;
             strip.setPixel(vertical ? 0 : i, vertical ? i : 0, pixel);
@@ -349,7 +351,10 @@ private:
     int dy_ = 0;
 };
 
-PixelRect WholePicture(const DisplayList& list) { return {0, 0, list.width, list.height}; }
+PixelRect WholePicture(const DisplayList& list)
+{
+    return {0, 0, list.width, list.height};
+}
 
 void PaintAll(QPainter& painter, const DisplayList& list)
 {

@@ -20,8 +20,7 @@ public:
     virtual std::optional<std::string> getOpenFileName(std::string_view title, std::string_view filter,
                                                        std::string_view defaultExtension) = 0;
     virtual std::optional<std::string> getSaveFileName(std::string_view title, std::string_view filter,
-                                                       std::string_view defaultExtension,
-                                                       std::string_view initialName,
+                                                       std::string_view defaultExtension, std::string_view initialName,
                                                        bool confirmOverwrite) = 0;
 };
 

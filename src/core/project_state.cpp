@@ -20,8 +20,8 @@ int storagePosition(MachineId machine)
 
 MachineId machineAtStoragePosition(int position)
 {
-    static constexpr MachineId order[4] = {MachineId::Online, MachineId::OnlineTimer,
-                                           MachineId::Offline, MachineId::OfflineTimer};
+    static constexpr MachineId order[4] = {MachineId::Online, MachineId::OnlineTimer, MachineId::Offline,
+                                           MachineId::OfflineTimer};
     return order[position & 3];
 }
 
@@ -47,11 +47,16 @@ std::string numbered(const char* prefix, int n)
 
 std::string specialName(int index)
 {
-    if (index == 101) return "Serial Data";
-    if (index == 102) return "PS2 Data";
-    if (index <= 107) return "Counter " + std::to_string(index - 102);
-    if (index <= 112) return "Digital In " + std::to_string(index - 107);
-    if (index <= 114) return "Digital Out " + std::to_string(index - 112);
+    if (index == 101)
+        return "Serial Data";
+    if (index == 102)
+        return "PS2 Data";
+    if (index <= 107)
+        return "Counter " + std::to_string(index - 102);
+    if (index <= 112)
+        return "Digital In " + std::to_string(index - 107);
+    if (index <= 114)
+        return "Digital Out " + std::to_string(index - 112);
     return "Label";
 }
 
@@ -99,8 +104,7 @@ std::string DefaultFolder()
     return folder;
 }
 
-ProjectState::ProjectState()
-    : defaultFolder(DefaultFolder())
+ProjectState::ProjectState() : defaultFolder(DefaultFolder())
 {
     ResetVariables();
 }

@@ -26,8 +26,7 @@ public:
                  std::int64_t subject = 0)
         : QUndoCommand(name), before_(std::move(before)), after_(std::move(after)), restore_(std::move(restore)),
           mergeKey_(mergeKey), subject_(subject)
-    {
-    }
+    {}
 
     void undo() override { restore_(before_); }
     void redo() override

@@ -26,7 +26,10 @@ int ToPixel(std::int64_t v)
     return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
 }
 
-bool IsOdd(std::int64_t v) { return v % 2 != 0; }
+bool IsOdd(std::int64_t v)
+{
+    return v % 2 != 0;
+}
 
 // Targets of an item's exits in slot order (bottom exits, then right exits),
 // read straight from the kind's fields so that routing allocates nothing.
@@ -46,10 +49,10 @@ int ReadTargets(const TitcItem& item, std::array<std::int32_t, kMaxExits>& out)
     }
     case KindReadKey: {
         const auto& k = static_cast<const TItcReadKeyMenu&>(item);
-        put({k.f1Target, k.f2Target, k.f3Target, k.f4Target, k.f5Target, k.cancelTarget, k.enterTarget,
-             k.spaceTarget, k.deleteTarget, k.upTarget, k.downTarget, k.leftTarget, k.rightTarget,
-             k.digit1Target, k.digit2Target, k.digit3Target, k.digit4Target, k.digit5Target, k.digit6Target,
-             k.digit7Target, k.digit8Target, k.digit9Target, k.digit0Target});
+        put({k.f1Target,     k.f2Target,     k.f3Target,     k.f4Target,     k.f5Target,     k.cancelTarget,
+             k.enterTarget,  k.spaceTarget,  k.deleteTarget, k.upTarget,     k.downTarget,   k.leftTarget,
+             k.rightTarget,  k.digit1Target, k.digit2Target, k.digit3Target, k.digit4Target, k.digit5Target,
+             k.digit6Target, k.digit7Target, k.digit8Target, k.digit9Target, k.digit0Target});
         return n;
     }
     case KindGetSequence: put({static_cast<const TItcGetSequence&>(item).nextTarget}); return n;
@@ -103,7 +106,10 @@ std::int64_t RightOffset(const TBag& exit)
     return -(y1 + (y2 - y1 - 1) / 2 - 1);
 }
 
-int ExitCount(std::int32_t count) { return std::clamp<std::int32_t>(count, 0, kExitSlots); }
+int ExitCount(std::int32_t count)
+{
+    return std::clamp<std::int32_t>(count, 0, kExitSlots);
+}
 
 // The offset of the exit named `label`: the first bottom exit with that label,
 // else (also when its offset is 0) the first right exit with it; 0 when none.
@@ -130,7 +136,10 @@ bool LiesBefore(const Segment& a, const Segment& b)
     return a.hi < b.lo || (a.hi == b.lo && a.hiEnd.offset < b.loEnd.offset);
 }
 
-bool Overlap(const Segment& a, const Segment& b) { return !LiesBefore(a, b) && !LiesBefore(b, a); }
+bool Overlap(const Segment& a, const Segment& b)
+{
+    return !LiesBefore(a, b) && !LiesBefore(b, a);
+}
 
 // The lane rules of one orientation. Horizontal segments continue down (first
 // direction) or up (second); vertical ones right (first) or left (second).
@@ -260,8 +269,8 @@ int AddSegment(SegmentTable& table, const SegmentTable& partners, bool horizonta
     return index;
 }
 
-Segment MakeSegment(std::int64_t channel, std::int64_t start, End startEnd, std::int64_t far, End farEnd,
-                    int highlight, int link)
+Segment MakeSegment(std::int64_t channel, std::int64_t start, End startEnd, std::int64_t far, End farEnd, int highlight,
+                    int link)
 {
     Segment s;
     s.channel = channel;
@@ -458,9 +467,8 @@ void Tables::BuildLines()
     for (const Segment& s : horizontal.View()) {
         const std::int64_t lane = s.lane;
         const std::int64_t y = s.channel / 2 * kCellH + 4 * (lane + 1);
-        const std::int64_t loX = s.loEnd.leg && s.loEnd.direction == kDown
-                                     ? (s.lo / 2 + 1) * kCellW - 36 + 4 * lane
-                                     : s.lo / 2 * kCellW + 35 + s.loEnd.offset;
+        const std::int64_t loX = s.loEnd.leg && s.loEnd.direction == kDown ? (s.lo / 2 + 1) * kCellW - 36 + 4 * lane
+                                                                           : s.lo / 2 * kCellW + 35 + s.loEnd.offset;
         const std::int64_t hiX = s.hiEnd.leg && s.hiEnd.direction == kDown
                                      ? s.hi / 2 * kCellW + 71 - 4 * lane
                                      : s.hi / 2 * kCellW + 4 + s.hiEnd.offset + (IsOdd(s.hi) ? 35 : 0);
@@ -519,8 +527,14 @@ std::span<const RoutedLine> ConnectionRouter::Lines() const
     return {tables_->lines.data(), static_cast<std::size_t>(tables_->lineCount)};
 }
 
-const std::vector<std::string>& ConnectionRouter::Messages() const { return tables_->messages; }
+const std::vector<std::string>& ConnectionRouter::Messages() const
+{
+    return tables_->messages;
+}
 
-const ConnectionRouter::Tables& ConnectionRouter::ScratchTables() const { return *tables_; }
+const ConnectionRouter::Tables& ConnectionRouter::ScratchTables() const
+{
+    return *tables_;
+}
 
 } // namespace qvt

@@ -80,16 +80,16 @@ struct ConnectionRouter::Tables {
         int highlight = 0;
     };
     struct End {
-        bool leg = false;            // a short perpendicular leg into a box
+        bool leg = false; // a short perpendicular leg into a box
         Direction direction = kDown;
-        std::int64_t offset = 0;     // exit offset at this end, 0 elsewhere
+        std::int64_t offset = 0; // exit offset at this end, 0 elsewhere
     };
     struct Segment {
         std::int64_t channel = 0; // row coordinate (horizontal) or column coordinate (vertical), even
         int lane = 0;
-        int link = -1;            // partner in the other segment table, -1 when none
+        int link = -1; // partner in the other segment table, -1 when none
         int highlight = 0;
-        bool pushed = false;      // only set inside a lane assignment
+        bool pushed = false; // only set inside a lane assignment
         std::int64_t lo = 0;
         std::int64_t hi = 0;
         End loEnd;
@@ -145,8 +145,8 @@ struct ConnectionRouter::Tables {
     // new index, or -1 when the table is full and the segment was dropped.
     int AddHorizontal(std::int64_t channel, std::int64_t start, End startEnd, std::int64_t far, End farEnd,
                       int highlight, int link);
-    int AddVertical(std::int64_t channel, std::int64_t start, End startEnd, std::int64_t far, End farEnd,
-                    int highlight, int link);
+    int AddVertical(std::int64_t channel, std::int64_t start, End startEnd, std::int64_t far, End farEnd, int highlight,
+                    int link);
     void AddDropStub(const DropStub& stub);
     void AddSideStub(const SideStub& stub);
 

@@ -20,7 +20,10 @@ constexpr unsigned char kLastFieldLetter = 'A' + kVariableCount - 1; // 180
 // A variable field is set when it names a variable other than "Constant".
 // An index beyond the table (only possible through edited files) counts as
 // no variable rather than reading past the table.
-bool IsSet(std::int32_t index) { return index > 0 && index < kVariableCount; }
+bool IsSet(std::int32_t index)
+{
+    return index > 0 && index < kVariableCount;
+}
 
 const std::string& NameOf(const VariableTable& variables, std::int32_t index)
 {
@@ -40,8 +43,7 @@ void VarOr(std::string& out, const VariableTable& variables, std::int32_t index,
     }
 }
 
-void VarOrConstText(std::string& out, const VariableTable& variables, std::int32_t source,
-                    const std::string& constText)
+void VarOrConstText(std::string& out, const VariableTable& variables, std::int32_t source, const std::string& constText)
 {
     if (IsSet(source)) {
         out += "\n ";
@@ -266,7 +268,6 @@ void ComposeBody(std::string& out, const TitcItem& item, const VariableTable& va
     else
         AppendDescription(out, item, variables);
 }
-
 
 FontRole BodyFont(const TitcItem& item)
 {

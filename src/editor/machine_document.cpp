@@ -160,8 +160,8 @@ bool MachineDocument::RecordItemsEdit(const QString& name, const std::vector<std
     // Edits merge only on the same item.
     const std::int32_t itemId = ids.empty() ? 0 : ids.front();
     undoStack_.push(new SnapshotStep<std::vector<ItemRecord>>(
-        name, std::move(before), std::move(after), [this](const std::vector<ItemRecord>& records) { PutRecords(records); },
-        mergeKey, itemId));
+        name, std::move(before), std::move(after),
+        [this](const std::vector<ItemRecord>& records) { PutRecords(records); }, mergeKey, itemId));
     return true;
 }
 
@@ -170,9 +170,10 @@ void MachineDocument::RecordMachineEdit(const QString& name, const std::function
     GridState before{CurrentText(), project_.gridColumns, project_.gridRows};
     edit();
     GridState after{CurrentText(), project_.gridColumns, project_.gridRows};
-    undoStack_.push(new SnapshotStep<GridState>(name, std::move(before), std::move(after), [this](const GridState& state) {
-        ReplaceItems(state.text, state.gridColumns, state.gridRows);
-    }));
+    undoStack_.push(
+        new SnapshotStep<GridState>(name, std::move(before), std::move(after), [this](const GridState& state) {
+            ReplaceItems(state.text, state.gridColumns, state.gridRows);
+        }));
 }
 
 bool MachineDocument::PlaceItem(std::int32_t kind, int row, int column)

@@ -66,8 +66,7 @@ QuestionText TextOf(Question question)
 
 MachineEditor::MachineEditor(MachineDocument& document, const FontMetrics& metrics, CellView* view)
     : document_(document), metrics_(metrics), view_(view), router_(std::make_unique<ConnectionRouter>())
-{
-}
+{}
 
 MachineEditor::~MachineEditor() = default;
 

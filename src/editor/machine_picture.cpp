@@ -24,16 +24,17 @@ constexpr Rgb kSelectedExitFill{160, 160, 160};
 constexpr int kStripTop = 186;
 
 // Floor division, so pixels left of or above the picture fall in cell -1.
-int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int FloorDiv(int a, int b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 
 class PictureBuilder {
 public:
     PictureBuilder(DisplayList& out, const VariableTable& variables, const FontMetrics& metrics)
-        : out_(out), variables_(variables), metrics_(metrics),
-          canvasHeight_(metrics.TextHeight(FontRole::Canvas, 0)),
+        : out_(out), variables_(variables), metrics_(metrics), canvasHeight_(metrics.TextHeight(FontRole::Canvas, 0)),
           smallHeight_(metrics.TextHeight(FontRole::Small, 0))
-    {
-    }
+    {}
 
     void EmptyCell(int row, int column)
     {
@@ -142,8 +143,14 @@ private:
 
 } // namespace
 
-int PictureWidth(int gridColumns) { return gridColumns * kCellWidth + kChannelWidth; }
-int PictureHeight(int gridRows) { return gridRows * kCellHeight + kChannelWidth; }
+int PictureWidth(int gridColumns)
+{
+    return gridColumns * kCellWidth + kChannelWidth;
+}
+int PictureHeight(int gridRows)
+{
+    return gridRows * kCellHeight + kChannelWidth;
+}
 
 CellPoint CellAt(int x, int y)
 {
@@ -211,9 +218,9 @@ Pen ConnectionPen(int highlight)
     }
 }
 
-void BuildMachinePicture(DisplayList& out, const TitcItemsList& items, const VariableTable& variables,
-                         int gridColumns, int gridRows, const MachineSelection& selection,
-                         const FontMetrics& metrics, std::span<const RoutedLine> connections)
+void BuildMachinePicture(DisplayList& out, const TitcItemsList& items, const VariableTable& variables, int gridColumns,
+                         int gridRows, const MachineSelection& selection, const FontMetrics& metrics,
+                         std::span<const RoutedLine> connections)
 {
     out.Clear();
     out.width = PictureWidth(gridColumns);

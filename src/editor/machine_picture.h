@@ -84,8 +84,8 @@ Pen ConnectionPen(int highlight);
 // item (box, exit strips and labels, title, body), the selected exit's label
 // on its darker grey, the channels cleared to white, the connection lines as
 // routed, and the blue frame of the selected cell.
-void BuildMachinePicture(DisplayList& out, const TitcItemsList& items, const VariableTable& variables,
-                         int gridColumns, int gridRows, const MachineSelection& selection,
-                         const FontMetrics& metrics, std::span<const RoutedLine> connections);
+void BuildMachinePicture(DisplayList& out, const TitcItemsList& items, const VariableTable& variables, int gridColumns,
+                         int gridRows, const MachineSelection& selection, const FontMetrics& metrics,
+                         std::span<const RoutedLine> connections);
 
 } // namespace qvt

@@ -28,9 +28,15 @@ void AddRange(std::vector<int>& out, int first, int last)
         out.push_back(i);
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 } // namespace
 
@@ -241,8 +247,8 @@ ConstantReading ReadConstant(std::string_view text)
     const std::size_t first = digits.find_first_not_of('0');
     if (first == std::string::npos)
         return {true, 0};
-    const long long point = static_cast<long long>(wholeDigits) + exponent + 3;  // digits kept
-    if (point - static_cast<long long>(first) > 12)  // far beyond 32 bits
+    const long long point = static_cast<long long>(wholeDigits) + exponent + 3; // digits kept
+    if (point - static_cast<long long>(first) > 12)                             // far beyond 32 bits
         return {false, 0};
     long long kept = 0;
     for (long long k = 0; k < point; ++k)

@@ -75,8 +75,7 @@ struct ConstantReading {
     std::int32_t thousandths = 0;
 };
 ConstantReading ReadConstant(std::string_view text);
-inline constexpr std::string_view kConstantTooLarge =
-    "The constant must lie between -2,147,483.648 and 2,147,483.647.";
+inline constexpr std::string_view kConstantTooLarge = "The constant must lie between -2,147,483.648 and 2,147,483.647.";
 
 // The Input Length and Input Pos. boxes: empty reads as 0; text that is not a
 // whole number is refused with `InvalidIntegerMessage` and nothing is stored.
@@ -105,7 +104,10 @@ struct InputFormat {
     bool operator==(const InputFormat&) const = default;
 };
 InputFormat ComposeInputFormat(int type, std::int32_t length, std::int32_t decimals);
-inline bool IsRealInputType(int type) { return type == 2 || type == 3; }
+inline bool IsRealInputType(int type)
+{
+    return type == 2 || type == 3;
+}
 
 // Input Pos.: the field's place on the 8 x 20 screen.
 inline constexpr std::string_view kRowTooLarge = "Row should be less than 8!";

@@ -11,7 +11,10 @@ namespace {
 constexpr unsigned char kFirstLetter = 'A';
 constexpr unsigned char kLastLetter = 'A' + kVariableCount - 1;
 
-unsigned char Byte(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
+unsigned char Byte(std::string_view s, std::size_t i)
+{
+    return static_cast<unsigned char>(s[i]);
+}
 
 } // namespace
 

@@ -18,9 +18,9 @@ class TitcItemsList;
 
 // What the trial run marks on a machine's picture.
 struct TrialMarks {
-    int runningId = -1;  // the item that runs next, waits, or stopped the run
+    int runningId = -1; // the item that runs next, waits, or stopped the run
     bool stopped = false;
-    int exitItemId = -1;  // the item that ran last, and the exit it took
+    int exitItemId = -1; // the item that ran last, and the exit it took
     std::string exit;
     std::set<int> breakpoints;
 };

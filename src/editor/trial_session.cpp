@@ -110,19 +110,13 @@ void TrialSession::Trace(const TraceEvent& event)
     trace_.push_back({event.kind, TraceJson(event)});
     changes_ |= kChangedTrace;
     switch (event.kind) {
-    case Kind::Screen:
-        changes_ |= kChangedScreen;
-        break;
+    case Kind::Screen: changes_ |= kChangedScreen; break;
     case Kind::Set:
         changes_ |= kChangedVariables;
         changedVariables_.insert(event.var);
         break;
-    case Kind::Flash:
-        changes_ |= kChangedFlash;
-        break;
-    case Kind::Step:
-        changes_ |= kChangedRun;
-        break;
+    case Kind::Flash: changes_ |= kChangedFlash; break;
+    case Kind::Step: changes_ |= kChangedRun; break;
     case Kind::Sync:
         syncState_ = event.state;
         syncText_ = event.text;
@@ -141,8 +135,7 @@ void TrialSession::Trace(const TraceEvent& event)
         changes_ |= kChangedPrint;
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

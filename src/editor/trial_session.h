@@ -31,10 +31,10 @@ struct TrialProgram {
 
 struct TrialBuild {
     CompileOutcome outcome = CompileOutcome::CompileFailed;
-    MachineId machine = MachineId::Online;  // ErrorsInMachine: the first machine with errors
+    MachineId machine = MachineId::Online; // ErrorsInMachine: the first machine with errors
     ErrorList errors;
-    std::string reason;                     // CompileFailed
-    std::shared_ptr<const TrialProgram> program;  // ImageWritten
+    std::string reason;                          // CompileFailed
+    std::shared_ptr<const TrialProgram> program; // ImageWritten
 };
 
 // Compiles the project in memory exactly as Compile would compile it, but
@@ -61,8 +61,8 @@ enum TrialChange : std::uint32_t {
     kChangedVariables = 1U << 1,
     kChangedFlash = 1U << 2,
     kChangedTrace = 1U << 3,
-    kChangedRun = 1U << 4,    // the running item, the exit taken, the run state
-    kChangedPrint = 1U << 5,  // the program printed its label
+    kChangedRun = 1U << 4,   // the running item, the exit taken, the run state
+    kChangedPrint = 1U << 5, // the program printed its label
     kChangedSerial = 1U << 6,
 };
 
@@ -99,7 +99,7 @@ public:
     // trace and script as at the start. Breakpoints stay.
     void Reset();
     void SetMode(TerminalMode mode);
-    void SetClock(std::int64_t clockMs);  // applies from the next Reset
+    void SetClock(std::int64_t clockMs); // applies from the next Reset
 
     // Queues an event (see above). Nothing is queued once the run stopped.
     void Submit(TerminalEvent event);
@@ -177,7 +177,7 @@ private:
     std::vector<std::string> script_;
     bool exactReplay_ = true;
     bool holding_ = false;
-    bool resume_ = false;  // Run was asked while a breakpoint paused the run
+    bool resume_ = false; // Run was asked while a breakpoint paused the run
     std::set<std::pair<MachineId, int>> breakpoints_;
 
     std::vector<TrialTraceLine> trace_;

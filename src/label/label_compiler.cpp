@@ -19,9 +19,18 @@ bool insertionOf(std::string_view defaultName, unsigned char& kind, unsigned cha
         return false;
     int count = 0;
     switch (defaultName[0]) {
-    case 's': kind = 2; count = kLastString - kFirstString + 1; break;
-    case 'i': kind = 3; count = kLastInteger - kFirstInteger + 1; break;
-    case 'f': kind = 4; count = kLastFloat - kFirstFloat + 1; break;
+    case 's':
+        kind = 2;
+        count = kLastString - kFirstString + 1;
+        break;
+    case 'i':
+        kind = 3;
+        count = kLastInteger - kFirstInteger + 1;
+        break;
+    case 'f':
+        kind = 4;
+        count = kLastFloat - kFirstFloat + 1;
+        break;
     default: return false;
     }
     std::optional<int> n = defaultName.size() > 3 ? parseLabelNumber(defaultName.substr(3, 2)) : std::nullopt;

@@ -20,8 +20,8 @@ inline constexpr size_t kMaxLabelDataBytes = 5120;
 inline constexpr std::string_view kLabelTooLarge = "File Size max: 5 Kbyte";
 
 enum class LabelMode {
-    Image,  // header and stream, values left for the terminal
-    Print,  // the stream alone, with each variable's initial value printed
+    Image, // header and stream, values left for the terminal
+    Print, // the stream alone, with each variable's initial value printed
 };
 
 // Compiles a label text. The output is the compiled label data (image mode)

@@ -63,9 +63,18 @@ bool listed(const std::array<std::string_view, N>& list, std::string_view name)
 }
 } // namespace
 
-bool isLabelType(std::string_view name) { return listed(kLabelTypes, name); }
-bool isDirection(std::string_view name) { return listed(kDirections, name); }
-bool isBarcodeType(std::string_view name) { return listed(kBarcodeTypes, name); }
+bool isLabelType(std::string_view name)
+{
+    return listed(kLabelTypes, name);
+}
+bool isDirection(std::string_view name)
+{
+    return listed(kDirections, name);
+}
+bool isBarcodeType(std::string_view name)
+{
+    return listed(kBarcodeTypes, name);
+}
 
 std::optional<std::pair<int, int>> labelSizeMm(std::string_view labelType)
 {
@@ -143,20 +152,23 @@ std::string lookup(const VariableTable& table, std::string_view argument, Match 
 
 std::string DefaultNameOf(const VariableTable& table, std::string_view currentName)
 {
-    return lookup(table, currentName, [](const VariableEntry& e) -> const std::string& { return e.name; },
-                  [](const VariableEntry& e) { return e.defaultName; });
+    return lookup(
+        table, currentName, [](const VariableEntry& e) -> const std::string& { return e.name; },
+        [](const VariableEntry& e) { return e.defaultName; });
 }
 
 std::string CurrentNameOf(const VariableTable& table, std::string_view defaultName)
 {
-    return lookup(table, defaultName, [](const VariableEntry& e) -> const std::string& { return e.defaultName; },
-                  [](const VariableEntry& e) { return e.name; });
+    return lookup(
+        table, defaultName, [](const VariableEntry& e) -> const std::string& { return e.defaultName; },
+        [](const VariableEntry& e) { return e.name; });
 }
 
 std::string InitialValueOf(const VariableTable& table, std::string_view defaultName)
 {
-    return lookup(table, defaultName, [](const VariableEntry& e) -> const std::string& { return e.defaultName; },
-                  [](const VariableEntry& e) { return e.initialValue; });
+    return lookup(
+        table, defaultName, [](const VariableEntry& e) -> const std::string& { return e.defaultName; },
+        [](const VariableEntry& e) { return e.initialValue; });
 }
 
 Tbase& addElement(LabelDesign& design, ElementKind kind, int x, int y, int x1, int y1, std::string text, int font)

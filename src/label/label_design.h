@@ -94,9 +94,9 @@ inline constexpr int kMaxLabelElements = 100;
 inline constexpr int kMaxVariableSlots = 30;
 
 // Label sizes in the order the window lists them: "Et", width in mm, "x", height in mm.
-inline constexpr std::array<std::string_view, 12> kLabelTypes = {
-    "Et40x20", "Et30x60", "Et45x85", "Et50x35", "Et50x50", "Et60x60",
-    "Et60x100", "Et60x140", "Et80x100", "Et85x120", "Et100x125", "Et125x100"};
+inline constexpr std::array<std::string_view, 12> kLabelTypes = {"Et40x20",  "Et30x60",  "Et45x85",   "Et50x35",
+                                                                 "Et50x50",  "Et60x60",  "Et60x100",  "Et60x140",
+                                                                 "Et80x100", "Et85x120", "Et100x125", "Et125x100"};
 inline constexpr std::array<std::string_view, 2> kDirections = {"Horizontal", "Vertical"};
 inline constexpr std::array<std::string_view, 2> kBarcodeTypes = {"ITF25", "CODE39"};
 

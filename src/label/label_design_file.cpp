@@ -106,7 +106,7 @@ bool ImportDesign(LabelDesign& design, const IniFile& file, const VariableTable&
 {
     design.clearElements();
     const int count = file.integer("CNT", "Cnt", 0);
-    file.integer("DEGISKENCNT", "DegiskenCnt", 0);  // the slots follow from the elements
+    file.integer("DEGISKENCNT", "DegiskenCnt", 0); // the slots follow from the elements
     design.LabelType = propertyOr(file, "EtiketTipi", "Et30x60", isLabelType);
     design.Direction = propertyOr(file, "EtiketYon", "Horizontal", isDirection);
     design.BarcodeType = propertyOr(file, "BarkodTipi", "ITF25", isBarcodeType);
@@ -135,8 +135,7 @@ bool ImportDesign(LabelDesign& design, const IniFile& file, const VariableTable&
     return true;
 }
 
-bool ImportDesign(LabelDesign& design, const std::string& path, const VariableTable& variables,
-                  Messages& messages)
+bool ImportDesign(LabelDesign& design, const std::string& path, const VariableTable& variables, Messages& messages)
 {
     std::optional<IniFile> file = IniFile::load(path);
     if (!file || !ImportDesign(design, *file, variables)) {

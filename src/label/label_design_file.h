@@ -37,7 +37,6 @@ bool ExportDesign(const LabelDesign& design, const std::string& path, const Vari
 bool ImportDesign(LabelDesign& design, const IniFile& file, const VariableTable& variables);
 
 // Import from the file at `path`; any failure shows "Label File open error.".
-bool ImportDesign(LabelDesign& design, const std::string& path, const VariableTable& variables,
-                  Messages& messages);
+bool ImportDesign(LabelDesign& design, const std::string& path, const VariableTable& variables, Messages& messages);
 
 } // namespace qvt

@@ -121,8 +121,8 @@ void LabelDocument::Record(const QString& name, State before, int mergeKey)
 {
     if (sameDrawing(before.design, design_))
         return;
-    undoStack_.push(new SnapshotStep<State>(name, std::move(before), Snapshot(),
-                                            [this](const State& state) { Restore(state); }, mergeKey));
+    undoStack_.push(new SnapshotStep<State>(
+        name, std::move(before), Snapshot(), [this](const State& state) { Restore(state); }, mergeKey));
 }
 
 void LabelDocument::Select(int index)
@@ -200,15 +200,12 @@ LabelDocument::Press LabelDocument::MousePress(Tool tool, int x, int y, const Pl
             addElement(design_, ElementKind::Text, x, y, x + surface_.TextWidth(font, placement.text),
                        y - surface_.TextHeight(font), placement.text, font);
             break;
-        case Tool::Line:
-            addElement(design_, ElementKind::Line, x, y, x + 10, y - 10);
-            break;
+        case Tool::Line: addElement(design_, ElementKind::Line, x, y, x + 10, y - 10); break;
         case Tool::Barcode:
             addElement(design_, ElementKind::Barcode, x, y, x + surface_.TextWidth(font, placement.variable),
                        y - surface_.TextHeight(font) - 40, placement.variable, font);
             break;
-        case Tool::Select:
-            break;
+        case Tool::Select: break;
         }
         name = QStringLiteral("Place ") + kindCaption(design_.Elements.back()->kind());
     }
@@ -236,7 +233,10 @@ namespace {
 
 // `value` within [low, high]; a range turned inside out (an element already
 // smaller or further out than the rule allows) leaves it where it is.
-int within(int value, int low, int high) { return low <= high ? std::clamp(value, low, high) : value; }
+int within(int value, int low, int high)
+{
+    return low <= high ? std::clamp(value, low, high) : value;
+}
 
 } // namespace
 

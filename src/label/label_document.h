@@ -25,10 +25,10 @@ public:
     enum class Tool { Select, Field, Text, Barcode, Line };
     // What a press did.
     enum class Press {
-        Caught,        // an element is selected and follows the mouse (a new one included)
-        Missed,        // nothing under the mouse: nothing is selected
-        SlotLimit,     // a field or barcode would need more than 30 variable slots
-        ElementLimit,  // the design already has 100 elements
+        Caught,       // an element is selected and follows the mouse (a new one included)
+        Missed,       // nothing under the mouse: nothing is selected
+        SlotLimit,    // a field or barcode would need more than 30 variable slots
+        ElementLimit, // the design already has 100 elements
     };
     // What a new element is made of: the font, variable and text chosen in
     // the window's editors.
@@ -105,8 +105,7 @@ public:
 
     // Label type, direction and barcode type (values outside the lists are
     // ignored); one undo step.
-    void SetLabelProperties(const std::string& labelType, const std::string& direction,
-                            const std::string& barcodeType);
+    void SetLabelProperties(const std::string& labelType, const std::string& direction, const std::string& barcodeType);
 
     // Delete: removes the selected element and selects its predecessor (or
     // the new first one). False when nothing is selected.

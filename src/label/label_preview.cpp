@@ -189,8 +189,10 @@ std::optional<BarcodeBars> EncodeBarcode(char symbology, std::string_view data)
 {
     int type = 0;
     switch (symbology) {
-    case 'a': case 'A': type = BARCODE_CODE39; break;
-    case 'd': case 'D': type = BARCODE_C25INTER; break;
+    case 'a':
+    case 'A': type = BARCODE_CODE39; break;
+    case 'd':
+    case 'D': type = BARCODE_C25INTER; break;
     default: return std::nullopt;
     }
     if (data.empty())
@@ -216,9 +218,8 @@ std::optional<BarcodeBars> EncodeBarcode(char symbology, std::string_view data)
         if (bar.width > 0)
             bars.bars.push_back(bar);
     }
-    std::sort(bars.bars.begin(), bars.bars.end(), [](const BarcodeBar& a, const BarcodeBar& b) {
-        return a.start < b.start;
-    });
+    std::sort(bars.bars.begin(), bars.bars.end(),
+              [](const BarcodeBar& a, const BarcodeBar& b) { return a.start < b.start; });
     return bars;
 }
 
@@ -370,8 +371,8 @@ void LabelPreviewer::Draw(const ArgoxRecord& r, PreviewPage page, double scale, 
     }
 }
 
-bool LabelPreviewer::BuildFromLabelText(std::string_view labelText, const VariableTable& variables,
-                                        double dotsPerInch, DisplayList& out, std::string* stream)
+bool LabelPreviewer::BuildFromLabelText(std::string_view labelText, const VariableTable& variables, double dotsPerInch,
+                                        DisplayList& out, std::string* stream)
 {
     std::string bytes;
     out.Clear();

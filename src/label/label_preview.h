@@ -29,23 +29,23 @@ namespace qvt {
 struct ArgoxRecord {
     enum class Kind { Text, Barcode, Box };
     Kind kind = Kind::Text;
-    int rotation = 1;       // 1..4
-    char type = 0;          // text: font type '0'..'9'; barcode: symbology letter; box: 'X'
-    int widthFactor = 1;    // text: width multiplier; barcode: wide bar digit
-    int heightFactor = 1;   // text: height multiplier; barcode: narrow bar digit
-    std::string size;       // text: the three-character font size or font id
-    int64_t barHeight = 0;  // barcode
+    int rotation = 1;      // 1..4
+    char type = 0;         // text: font type '0'..'9'; barcode: symbology letter; box: 'X'
+    int widthFactor = 1;   // text: width multiplier; barcode: wide bar digit
+    int heightFactor = 1;  // text: height multiplier; barcode: narrow bar digit
+    std::string size;      // text: the three-character font size or font id
+    int64_t barHeight = 0; // barcode
     int64_t row = 0;
     int64_t column = 0;
-    int64_t length = 0;     // box: extent along the columns
-    int64_t height = 0;     // box: extent along the rows
-    std::string data;       // text or barcode data: the rest of the line
+    int64_t length = 0; // box: extent along the columns
+    int64_t height = 0; // box: extent along the rows
+    std::string data;   // text or barcode data: the rest of the line
 };
 
 struct ArgoxLabel {
-    bool metric = false;  // units are tenths of a millimetre instead of hundredths of an inch
-    int quantity = 0;     // from "Q"; 0 when the stream has none
-    bool ended = false;   // the format was closed with "E"
+    bool metric = false; // units are tenths of a millimetre instead of hundredths of an inch
+    int quantity = 0;    // from "Q"; 0 when the stream has none
+    bool ended = false;  // the format was closed with "E"
     std::vector<ArgoxRecord> records;
     // Format lines that look like records but cannot be read (a field that is
     // not a number, a line too short); the printer would not print them either.
@@ -75,7 +75,7 @@ struct BarcodeBar {
 };
 struct BarcodeBars {
     std::vector<BarcodeBar> bars;
-    int modules = 0;  // the symbol's length in modules
+    int modules = 0; // the symbol's length in modules
 };
 
 // Bars of a Code 39 ('a', 'A') or Interleaved 2 of 5 ('d', 'D') barcode from

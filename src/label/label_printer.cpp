@@ -29,7 +29,7 @@ bool writeDevice(const std::string& path, std::string_view stream, std::string& 
         ::close(fd);
         return false;
     }
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
         detail = path + ": " + std::strerror(errno);
         ::close(fd);

@@ -21,8 +21,7 @@ PixelRect between(int x0, int y0, int x1, int y1)
 
 PixelRect united(const PixelRect& a, const PixelRect& b)
 {
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
 // The frame around the surface: a rectangle whose corners are quarter circles
@@ -155,10 +154,9 @@ void LabelSurface::Draw(const LabelDesign& design, const Tbase& element, Display
     if (element.Selected) {
         const PixelRect box = BoxOf(design, element);
         const int X = box.left, Y = box.bottom, X1 = box.right, Y1 = box.top, s = kHandleSize;
-        for (const PixelRect& handle : std::array<PixelRect, 4>{PixelRect{X - s, Y1 - s, X, Y1},
-                                                                PixelRect{X - s, Y, X, Y + s},
-                                                                PixelRect{X1, Y1 - s, X1 + s, Y1},
-                                                                PixelRect{X1, Y, X1 + s, Y + s}})
+        for (const PixelRect& handle :
+             std::array<PixelRect, 4>{PixelRect{X - s, Y1 - s, X, Y1}, PixelRect{X - s, Y, X, Y + s},
+                                      PixelRect{X1, Y1 - s, X1 + s, Y1}, PixelRect{X1, Y, X1 + s, Y + s}})
             out.AddRect(handle, noPen, true, kBlack);
     }
     if (element.kind() == ElementKind::Line) {

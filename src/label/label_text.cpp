@@ -128,13 +128,12 @@ std::string BuildLabelText(const LabelDesign& design, const VariableTable& varia
     return out;
 }
 
-bool LoadLabelText(std::string_view labelText, LabelDesign& design, const VariableTable& variables,
-                   Messages& messages)
+bool LoadLabelText(std::string_view labelText, LabelDesign& design, const VariableTable& variables, Messages& messages)
 {
     design.clearElements();
     LabelFieldReader reader(labelText);
     int count = reader.number("cnt");
-    reader.number("DegiskenCnt");  // the slots follow from the elements
+    reader.number("DegiskenCnt"); // the slots follow from the elements
     if (std::string type = reader.text("EtiketTipi"); isLabelType(type))
         design.LabelType = type;
     if (std::string direction = reader.text("EtiketYon"); isDirection(direction))

@@ -57,7 +57,6 @@ std::string BuildLabelText(const LabelDesign& design, const VariableTable& varia
 // kind name other than the four, or a 101st element, or a field or barcode
 // beyond 30 variable slots, stops the reading with "Label File open error.";
 // the elements read until then stay and the result is false.
-bool LoadLabelText(std::string_view labelText, LabelDesign& design, const VariableTable& variables,
-                   Messages& messages);
+bool LoadLabelText(std::string_view labelText, LabelDesign& design, const VariableTable& variables, Messages& messages);
 
 } // namespace qvt

@@ -119,8 +119,8 @@ std::vector<std::int32_t> TitcItem::ExitTargets() const
 
 std::string TitcItem::WriteRecord() const
 {
-    std::string out = "#1#id=" + std::to_string(id) + "\\#sat=" + std::to_string(row) +
-                      "\\#sut=" + std::to_string(column) + "\\#tip=" + std::to_string(kind) + "\\#2";
+    std::string out = "#1#id=" + std::to_string(id) + "\\#sat=" + std::to_string(row)
+                      + "\\#sut=" + std::to_string(column) + "\\#tip=" + std::to_string(kind) + "\\#2";
     RecordWriter writer(out);
     WriteKindSection(*this, writer);
     out += "\\#3";

@@ -34,9 +34,9 @@ enum ItemKind : std::int32_t {
 
 // The kinds in tool bar order.
 inline constexpr std::array<ItemKind, 17> kItemKinds = {
-    KindInput,  KindReadKey, KindGetSequence, KindSecOfCentury, KindWriteToFlash, KindStrCopy,
-    KindStrCat, KindStrLen,  KindStrPos,      KindStrCmp,       KindProcess,      KindNumCmp,
-    KindSync,   KindTmrReturn, KindGetDate,   KindGetTime,      KindWdt,
+    KindInput,  KindReadKey,   KindGetSequence, KindSecOfCentury, KindWriteToFlash, KindStrCopy,
+    KindStrCat, KindStrLen,    KindStrPos,      KindStrCmp,       KindProcess,      KindNumCmp,
+    KindSync,   KindTmrReturn, KindGetDate,     KindGetTime,      KindWdt,
 };
 
 bool IsItemKind(std::int32_t kind);
@@ -113,7 +113,11 @@ protected:
     TitcItem& operator=(const TitcItem&) = default;
 
     // Sets the exit slots of a kind whose exits are bottom exits with fixed spans.
-    struct FixedExit { const char* label; std::int32_t first; std::int32_t last; };
+    struct FixedExit {
+        const char* label;
+        std::int32_t first;
+        std::int32_t last;
+    };
     void SetBottomExits(std::initializer_list<FixedExit> exits);
 };
 

@@ -198,7 +198,10 @@ std::int32_t PackInputType(std::int32_t format, std::int32_t size)
     return static_cast<std::int32_t>(packed);
 }
 
-std::int32_t& Int(TitcItem& item, const ItemField& field) { return *std::get<std::int32_t*>(field.access(item)); }
+std::int32_t& Int(TitcItem& item, const ItemField& field)
+{
+    return *std::get<std::int32_t*>(field.access(item));
+}
 
 } // namespace
 
@@ -271,7 +274,7 @@ void WriteKindSection(const TitcItem& item, RecordWriter& out)
             out.Int(f.key, PackInputType(*std::get<std::int32_t*>(value), size));
             break;
         }
-        case InputSize: break;  // written with the format
+        case InputSize: break; // written with the format
         }
     }
 }

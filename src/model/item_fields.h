@@ -24,12 +24,12 @@ class RecordPairs;
 
 // How the record stores a field.
 enum class FieldType : std::uint8_t {
-    Whole,        // decimal 32-bit integer
-    Variable,     // index into the variable table, decimal
-    ExitTarget,   // id of the item an exit leads to (0 = not connected), decimal
-    Text,         // text, escaped (line feed, carriage return, backslash as bytes 248, 249, 255)
-    Flag,         // "1" or "0"; any number other than 0 reads as set
-    Thousandths,  // real constant as its nearest whole number of thousandths (ties to even)
+    Whole,       // decimal 32-bit integer
+    Variable,    // index into the variable table, decimal
+    ExitTarget,  // id of the item an exit leads to (0 = not connected), decimal
+    Text,        // text, escaped (line feed, carriage return, backslash as bytes 248, 249, 255)
+    Flag,        // "1" or "0"; any number other than 0 reads as set
+    Thousandths, // real constant as its nearest whole number of thousandths (ties to even)
     // Input keeps two fields under one "tip" key: inputFormat * 256 + inputSize,
     // written with the format's entry. Reading gives the format the quotient
     // truncated toward zero and the size the remainder with the value's sign.
@@ -39,7 +39,7 @@ enum class FieldType : std::uint8_t {
 
 // Rows of the property panel, in their order from the top.
 enum class PanelRow : std::uint8_t {
-    None,  // the panel does not show the field
+    None, // the panel does not show the field
     StateNumber,
     Target,
     Operation,
@@ -56,7 +56,7 @@ enum class PanelRow : std::uint8_t {
     InputLength,
     InputPos,
     InputInit,
-    Screen,  // the screen editor; it has no caption
+    Screen, // the screen editor; it has no caption
 };
 
 // A field's storage inside one item.
@@ -64,8 +64,8 @@ using FieldRef = std::variant<std::int32_t*, std::string*, double*, bool*>;
 using ConstFieldRef = std::variant<const std::int32_t*, const std::string*, const double*, const bool*>;
 
 struct ItemField {
-    std::string_view key;   // record key, "hedef"
-    std::string_view name;  // the class member, "target"
+    std::string_view key;  // record key, "hedef"
+    std::string_view name; // the class member, "target"
     FieldType type;
     PanelRow row;
     // Caption of the panel row ("Target"; Wdt shows its flag as "Flag" in the

@@ -25,7 +25,10 @@ TItcInputMenu::TItcInputMenu()
     SetBottomExits({{"OK", 1, 53}, {"Error", 53, 106}, {"Cancel", 106, 159}});
 }
 
-std::string TItcInputMenu::Title() const { return Numbered("Input", stateNumber); }
+std::string TItcInputMenu::Title() const
+{
+    return Numbered("Input", stateNumber);
+}
 
 // ---- ReadKey
 
@@ -63,7 +66,10 @@ TItcReadKeyMenu::TItcReadKeyMenu(const TextMeasurer* measurer)
     rightExitCount = 10;
 }
 
-std::string TItcReadKeyMenu::Title() const { return Numbered("ReadKey", stateNumber); }
+std::string TItcReadKeyMenu::Title() const
+{
+    return Numbered("ReadKey", stateNumber);
+}
 
 // ---- Kinds with a target variable and one "Next" exit
 
@@ -101,9 +107,18 @@ TItcWriteToFlash::TItcWriteToFlash()
 
 // ---- StrCpy, StrCat
 
-TItcStrCopyOrCat::TItcStrCopyOrCat() { SetBottomExits({{"Next", 1, kOneExitLast}}); }
-TItcStrCopy::TItcStrCopy() { kind = KindStrCopy; }
-TItcStrCat::TItcStrCat() { kind = KindStrCat; }
+TItcStrCopyOrCat::TItcStrCopyOrCat()
+{
+    SetBottomExits({{"Next", 1, kOneExitLast}});
+}
+TItcStrCopy::TItcStrCopy()
+{
+    kind = KindStrCopy;
+}
+TItcStrCat::TItcStrCat()
+{
+    kind = KindStrCat;
+}
 
 // ---- StrLen, StrPos, StrCmp
 
@@ -141,10 +156,19 @@ TItcNumCmp::TItcNumCmp()
 
 // ---- Sync, Return
 
-TItcSync::TItcSync() { kind = KindSync; }
-std::string TItcSync::Title() const { return Numbered("Sync", stateNumber); }
+TItcSync::TItcSync()
+{
+    kind = KindSync;
+}
+std::string TItcSync::Title() const
+{
+    return Numbered("Sync", stateNumber);
+}
 
-TItcTmrReturn::TItcTmrReturn() { kind = KindTmrReturn; }
+TItcTmrReturn::TItcTmrReturn()
+{
+    kind = KindTmrReturn;
+}
 
 // ---- Wdt
 

@@ -60,8 +60,8 @@ bool ConstantFitsRecord(double value)
     if (!std::isfinite(value))
         return false;
     const double scaled = std::nearbyint(value * 1000.0);
-    return scaled <= static_cast<double>(std::numeric_limits<std::int32_t>::max()) &&
-           scaled >= static_cast<double>(std::numeric_limits<std::int32_t>::min());
+    return scaled <= static_cast<double>(std::numeric_limits<std::int32_t>::max())
+           && scaled >= static_cast<double>(std::numeric_limits<std::int32_t>::min());
 }
 
 std::optional<std::string> RecordTextProblem(std::string_view text)
@@ -125,8 +125,8 @@ RecordPairs::RecordPairs(std::string_view rest)
         const auto hash = rest.find('#');
         const auto equals = rest.find('=');
         const auto backslash = rest.find('\\');
-        if (hash == std::string_view::npos || equals == std::string_view::npos || equals < hash ||
-            backslash == std::string_view::npos || backslash < equals)
+        if (hash == std::string_view::npos || equals == std::string_view::npos || equals < hash
+            || backslash == std::string_view::npos || backslash < equals)
             break;
         pairs_.emplace_back(rest.substr(hash + 1, equals - hash - 1), rest.substr(equals + 1, backslash - equals - 1));
         rest.remove_prefix(backslash + 1);

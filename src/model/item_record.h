@@ -50,8 +50,8 @@ class RecordWriter {
 public:
     explicit RecordWriter(std::string& out) : out_(out) {}
     void Int(std::string_view key, std::int32_t value);
-    void Text(std::string_view key, std::string_view text);  // escaped
-    void Bool(std::string_view key, bool value);              // "1" / "0"
+    void Text(std::string_view key, std::string_view text); // escaped
+    void Bool(std::string_view key, bool value);            // "1" / "0"
     void Thousandths(std::string_view key, double value);
 
 private:
@@ -91,7 +91,7 @@ private:
 struct RecordSections {
     std::string_view base;
     std::string_view kind;
-    std::string_view tail;  // text after "#3"; a record with a tail is refused
+    std::string_view tail; // text after "#3"; a record with a tail is refused
 };
 RecordSections SplitRecord(std::string_view record);
 

@@ -9,27 +9,25 @@
 namespace qvt {
 
 namespace {
-bool InRange(std::int32_t id) { return id >= 1 && id <= kMaxItemId; }
+bool InRange(std::int32_t id)
+{
+    return id >= 1 && id <= kMaxItemId;
+}
 } // namespace
 
 MachineTextError::MachineTextError(int lineIndex_, std::int32_t id_, bool recordRefused_)
-    : std::runtime_error(recordRefused_
-                             ? "Line " + std::to_string(lineIndex_ + 1) + " holds text after its end mark; reading stopped."
-                             : "Line " + std::to_string(lineIndex_ + 1) + " holds item id " + std::to_string(id_) +
-                                   ", outside 1 to 1000; reading stopped."),
+    : std::runtime_error(recordRefused_ ? "Line " + std::to_string(lineIndex_ + 1)
+                                              + " holds text after its end mark; reading stopped."
+                                        : "Line " + std::to_string(lineIndex_ + 1) + " holds item id "
+                                              + std::to_string(id_) + ", outside 1 to 1000; reading stopped."),
       lineIndex(lineIndex_), id(id_), recordRefused(recordRefused_)
-{
-}
+{}
 
-DesignFileError::DesignFileError(const std::string& path_)
-    : std::runtime_error("Cannot read " + path_), path(path_)
-{
-}
+DesignFileError::DesignFileError(const std::string& path_) : std::runtime_error("Cannot read " + path_), path(path_) {}
 
 TitcItemsList::TitcItemsList(Messages& messages, const TextMeasurer* measurer)
     : messages_(&messages), measurer_(measurer)
-{
-}
+{}
 
 TitcItemsList::TitcItemsList(const MachineText& lines, Messages& messages, const TextMeasurer* measurer)
     : TitcItemsList(messages, measurer)
@@ -136,10 +134,19 @@ std::int32_t TitcItemsList::IdAt(int row, int column) const
     return -1;
 }
 
-TitcItem* TitcItemsList::ItemAt(int row, int column) { return ItemById(IdAt(row, column)); }
-const TitcItem* TitcItemsList::ItemAt(int row, int column) const { return ItemById(IdAt(row, column)); }
+TitcItem* TitcItemsList::ItemAt(int row, int column)
+{
+    return ItemById(IdAt(row, column));
+}
+const TitcItem* TitcItemsList::ItemAt(int row, int column) const
+{
+    return ItemById(IdAt(row, column));
+}
 
-TitcItem* TitcItemsList::ItemById(std::int32_t id) { return InRange(id) ? items_[id - 1].get() : nullptr; }
+TitcItem* TitcItemsList::ItemById(std::int32_t id)
+{
+    return InRange(id) ? items_[id - 1].get() : nullptr;
+}
 const TitcItem* TitcItemsList::ItemById(std::int32_t id) const
 {
     return InRange(id) ? items_[id - 1].get() : nullptr;

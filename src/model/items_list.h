@@ -77,7 +77,6 @@ public:
     // Throws DesignFileError or MachineTextError (see above).
     void ImportFromFile(const std::string& path);
 
-
     // Adds an item of `kind` with the lowest free id in the cell under pixel
     // (x, y). Refuses (message, false) a full cell, a full table and an
     // unknown kind, in that order.

@@ -69,8 +69,8 @@ std::string TitcItemsList::UnstorableTextProblem() const
         // as text after the end mark and the whole record would be refused.
         const std::string record = item.WriteRecord();
         if (record.find("#3") != record.size() - 2)
-            problem = "Item " + std::to_string(item.id) +
-                      " holds the characters \"#3\" in a text and cannot be saved.  Change the text and save again.";
+            problem = "Item " + std::to_string(item.id)
+                      + " holds the characters \"#3\" in a text and cannot be saved.  Change the text and save again.";
     });
     return problem;
 }

@@ -10,10 +10,7 @@ public:
     explicit ErrorWatch(Messages& inner) : inner_(inner) {}
     bool errorShown = false;
 
-    int AskYesNo(std::string_view title, std::string_view message) override
-    {
-        return inner_.AskYesNo(title, message);
-    }
+    int AskYesNo(std::string_view title, std::string_view message) override { return inner_.AskYesNo(title, message); }
     int AskYesNoCancel(std::string_view title, std::string_view message) override
     {
         return inner_.AskYesNoCancel(title, message);
@@ -79,8 +76,8 @@ std::string DescribeMachineErrors(MachineId machine, const ErrorList& errors)
     for (const ErrorRecord& e : errors.records()) {
         if (!out.empty())
             out += "\r\n";
-        out += std::string(machineName(machine)) + ": item " + std::to_string(e.id) + ": " +
-               std::string(ErrorText(e.code));
+        out += std::string(machineName(machine)) + ": item " + std::to_string(e.id) + ": "
+               + std::string(ErrorText(e.code));
     }
     return out;
 }

@@ -15,7 +15,7 @@ namespace qvt {
 
 namespace {
 
-constexpr int kHeaderLines = 11;  // lines 0..10
+constexpr int kHeaderLines = 11; // lines 0..10
 constexpr int kStoredVariables = 115;
 
 void appendLine(std::string& out, std::string_view line)
@@ -107,7 +107,7 @@ LoadResult LoadProjectFile(const std::string& path, ProjectState& project, Messa
     project.versionText = std::string(lines[1]);
     int* const stored[] = {&project.gridColumns, &project.gridRows, &project.onlineTimerInterval,
                            &project.offlineTimerInterval};
-    int counts[5] = {};  // N, M1..M4
+    int counts[5] = {}; // N, M1..M4
     for (int line = 2; line <= 10; ++line) {
         const std::optional<int> parsed = ParseDecimal(lines[line]);
         if (!parsed)
@@ -182,8 +182,8 @@ std::optional<std::string> chooseSaveFileName(ProjectSession& session)
 {
     std::string initial = session.project.projectFileName;
     for (;;) {
-        std::optional<std::string> path = session.dialogs.getSaveFileName(
-            kSaveProjectTitle, kProjectFileFilter, kProjectFileExtension, initial, false);
+        std::optional<std::string> path = session.dialogs.getSaveFileName(kSaveProjectTitle, kProjectFileFilter,
+                                                                          kProjectFileExtension, initial, false);
         if (!path || !QFileInfo::exists(QFile::decodeName(path->c_str())))
             return path;
         if (session.messages.AskYesNo(kConfirmTitle, ReplaceFileQuestion(*path)) == AnswerYes)
@@ -224,15 +224,9 @@ void OpenProject(ProjectSession& session)
     if (!path)
         return;
     switch (LoadProjectFile(*path, session.project, session.messages)) {
-    case LoadResult::Opened:
-        session.view.setProjectCommandsEnabled(true);
-        break;
-    case LoadResult::FormatError:
-        session.view.refreshTitle();
-        break;
-    case LoadResult::LoadError:
-        session.view.setProjectCommandsEnabled(false);
-        break;
+    case LoadResult::Opened: session.view.setProjectCommandsEnabled(true); break;
+    case LoadResult::FormatError: session.view.refreshTitle(); break;
+    case LoadResult::LoadError: session.view.setProjectCommandsEnabled(false); break;
     }
 }
 

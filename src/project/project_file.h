@@ -32,9 +32,9 @@ std::string ProjectFileBytes(const ProjectState& project);
 bool WriteProjectFile(const std::string& path, const ProjectState& project);
 
 enum class LoadResult {
-    Opened,       // project open, label compiled (its error, if any, already shown)
-    FormatError,  // empty, unmodified project left open without a file name; header values read so far applied
-    LoadError,    // nothing open any more, as after Close
+    Opened,      // project open, label compiled (its error, if any, already shown)
+    FormatError, // empty, unmodified project left open without a file name; header values read so far applied
+    LoadError,   // nothing open any more, as after Close
 };
 
 // Open's work on a chosen file: clears the machines, resets the variables,

@@ -20,7 +20,10 @@ constexpr char kNotePath[] = "path=";
 constexpr char kNoteTime[] = "time=";
 constexpr char kKeptFolder[] = "kept";
 
-std::string localBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string localBytes(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
 
 QString localPath(const std::string& path)
 {
@@ -88,11 +91,20 @@ RecoveryCopy::RecoveryCopy(QString folder)
 // the lock goes with the process either way.
 RecoveryCopy::~RecoveryCopy() = default;
 
-QString RecoveryCopy::copyPath() const { return filePath(folder_, id_, ".zmk"); }
+QString RecoveryCopy::copyPath() const
+{
+    return filePath(folder_, id_, ".zmk");
+}
 
-QString RecoveryCopy::notePath() const { return filePath(folder_, id_, ".note"); }
+QString RecoveryCopy::notePath() const
+{
+    return filePath(folder_, id_, ".note");
+}
 
-bool RecoveryCopy::exists() const { return QFileInfo::exists(copyPath()) || QFileInfo::exists(notePath()); }
+bool RecoveryCopy::exists() const
+{
+    return QFileInfo::exists(copyPath()) || QFileInfo::exists(notePath());
+}
 
 bool RecoveryCopy::Lock()
 {

@@ -86,8 +86,8 @@ bool DesignCanvas::ScrollToCell(int row, int column)
     QScrollBar* h = horizontalScrollBar();
     QScrollBar* v = verticalScrollBar();
     const ScrollPosition now{int(std::lround(h->value() / zoom_)), int(std::lround(v->value() / zoom_))};
-    const ScrollPosition wanted = qvt::ScrollToCell(now, int(viewport()->width() / zoom_),
-                                                   int(viewport()->height() / zoom_), row, column);
+    const ScrollPosition wanted =
+        qvt::ScrollToCell(now, int(viewport()->width() / zoom_), int(viewport()->height() / zoom_), row, column);
     const int beforeX = h->value();
     const int beforeY = v->value();
     if (wanted.x != now.x)
@@ -144,8 +144,8 @@ void DesignCanvas::paintEvent(QPaintEvent* event)
     // scaled edge shares with its neighbour.
     const QRect exposed = event->rect();
     const QRect inPicture(int(std::floor((exposed.left() + sx) / zoom_)) - 1,
-                          int(std::floor((exposed.top() + sy) / zoom_)) - 1, int(std::ceil(exposed.width() / zoom_)) + 3,
-                          int(std::ceil(exposed.height() / zoom_)) + 3);
+                          int(std::floor((exposed.top() + sy) / zoom_)) - 1,
+                          int(std::ceil(exposed.width() / zoom_)) + 3, int(std::ceil(exposed.height() / zoom_)) + 3);
     const QRect pictureRect(0, 0, picture.width, picture.height);
     painter.fillRect(inPicture & pictureRect, QColor(picture.background.r, picture.background.g, picture.background.b));
     painter.setClipRect(pictureRect);
@@ -228,11 +228,8 @@ void DesignCanvas::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Right:
     case Qt::Key_Up:
     case Qt::Key_Down:
-    case Qt::Key_Delete:
-        event->ignore();
-        return;
-    default:
-        QAbstractScrollArea::keyPressEvent(event);
+    case Qt::Key_Delete: event->ignore(); return;
+    default: QAbstractScrollArea::keyPressEvent(event);
     }
 }
 

@@ -39,14 +39,10 @@ constexpr std::string_view kDesignFilter =
 QString DesignWindowTitle(MachineId machine)
 {
     switch (machine) {
-    case MachineId::Online:
-        return QStringLiteral("Online State Machine");
-    case MachineId::Offline:
-        return QStringLiteral("Offline State Machine");
-    case MachineId::OnlineTimer:
-        return QStringLiteral("Online/Timer State Machine");
-    case MachineId::OfflineTimer:
-        return QStringLiteral("Offline/Timer State Machine");
+    case MachineId::Online: return QStringLiteral("Online State Machine");
+    case MachineId::Offline: return QStringLiteral("Offline State Machine");
+    case MachineId::OnlineTimer: return QStringLiteral("Online/Timer State Machine");
+    case MachineId::OfflineTimer: return QStringLiteral("Offline/Timer State Machine");
     }
     return {};
 }
@@ -54,13 +50,10 @@ QString DesignWindowTitle(MachineId machine)
 bool MachineAllowsKind(MachineId machine, std::int32_t kind)
 {
     switch (machine) {
-    case MachineId::Online:
-        return kind != KindTmrReturn;
-    case MachineId::Offline:
-        return kind != KindSync && kind != KindTmrReturn;
+    case MachineId::Online: return kind != KindTmrReturn;
+    case MachineId::Offline: return kind != KindSync && kind != KindTmrReturn;
     case MachineId::OnlineTimer:
-    case MachineId::OfflineTimer:
-        return kind != KindInput && kind != KindReadKey && kind != KindSync;
+    case MachineId::OfflineTimer: return kind != KindInput && kind != KindReadKey && kind != KindSync;
     }
     return true;
 }
@@ -217,8 +210,9 @@ void TFTasarim::BuildLayout()
     connect(canvas_, &DesignCanvas::mouseReleased, this, [this](QPoint p, Qt::MouseButton button) {
         Show(editor_->MouseRelease({p.x(), p.y()}, button == Qt::LeftButton ? MouseButton::Left : MouseButton::Other));
     });
-    connect(canvas_, &DesignCanvas::mouseDoubleClicked, this,
-            [this](QPoint p) { Show(editor_->MouseDoubleClick({p.x(), p.y()})); });
+    connect(canvas_, &DesignCanvas::mouseDoubleClicked, this, [this](QPoint p) {
+        Show(editor_->MouseDoubleClick({p.x(), p.y()}));
+    });
 
     // Undo, redo and zoom keys work wherever the focus is in the window.
     addAction(undoAction_);
@@ -229,7 +223,8 @@ void TFTasarim::BuildLayout()
         connect(action, &QAction::triggered, this, slot);
         addAction(action);
     };
-    addZoom({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}, [this] { canvas_->ZoomIn(); });
+    addZoom({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+            [this] { canvas_->ZoomIn(); });
     addZoom({QKeySequence(Qt::CTRL | Qt::Key_Minus)}, [this] { canvas_->ZoomOut(); });
     addZoom({QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { canvas_->SetZoom(1.0); });
 }
@@ -380,10 +375,9 @@ void TFTasarim::SelectCell(int row, int column)
 
 void TFTasarim::OnMousePressed(QPoint p, Qt::MouseButton button)
 {
-    const Gesture gesture = editor_->MousePress(
-        {p.x(), p.y()}, button == Qt::LeftButton    ? MouseButton::Left
-                        : button == Qt::RightButton ? MouseButton::Right
-                                                    : MouseButton::Other);
+    const Gesture gesture = editor_->MousePress({p.x(), p.y()}, button == Qt::LeftButton    ? MouseButton::Left
+                                                                : button == Qt::RightButton ? MouseButton::Right
+                                                                                            : MouseButton::Other);
     Show(gesture);
     if (gesture.openMenu)
         ShowContextMenu(p);
@@ -424,9 +418,9 @@ void TFTasarim::MarkEntryPointCommand()
 
 void TFTasarim::InsertRowOrColumnCommand(bool before, bool isRow)
 {
-    const ContextCommand command = isRow ? (before ? ContextCommand::InsertRowAbove : ContextCommand::InsertRowBelow)
-                                         : (before ? ContextCommand::InsertColumnLeft
-                                                   : ContextCommand::InsertColumnRight);
+    const ContextCommand command =
+        isRow ? (before ? ContextCommand::InsertRowAbove : ContextCommand::InsertRowBelow)
+              : (before ? ContextCommand::InsertColumnLeft : ContextCommand::InsertColumnRight);
     Show(editor_->Command(command));
 }
 
@@ -570,7 +564,8 @@ void TFTasarim::ImportCommand()
     if (!SaveQuestion())
         return;
     panel_->hide();
-    const std::optional<std::string> path = dialogs_.getOpenFileName("Select the design file...", kDesignFilter, "zmkexp");
+    const std::optional<std::string> path =
+        dialogs_.getOpenFileName("Select the design file...", kDesignFilter, "zmkexp");
     if (!path)
         return;
     Show(editor_->Import(*path));

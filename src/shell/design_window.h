@@ -142,7 +142,6 @@ private:
     std::vector<ProgramFinding> findings_;
     std::vector<WarningMarker> markers_;
     DisplayList markerOverlay_;
-
 };
 
 } // namespace qvt

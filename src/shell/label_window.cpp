@@ -134,8 +134,7 @@ PixelRect united(const PixelRect& a, const PixelRect& b)
         return b;
     if (b.Width() <= 0 || b.Height() <= 0)
         return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
 } // namespace
@@ -180,8 +179,7 @@ protected:
         setToolTip(hint);
         if (isVisible())
             QToolTip::showText(event->globalPosition().toPoint(), hint, this);
-        window_->surfaceMoved(p.x(), p.y(),
-                              event->buttons() == Qt::LeftButton && event->modifiers() == Qt::NoModifier);
+        window_->surfaceMoved(p.x(), p.y(), event->buttons() == Qt::LeftButton && event->modifiers() == Qt::NoModifier);
     }
     void mouseReleaseEvent(QMouseEvent*) override
     {
@@ -389,11 +387,10 @@ void TFEtiketDuzenle::buildLayout()
     toolBar_->setIconSize(QSize(24, 24));
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     const std::pair<QAction*, const char*> buttons[] = {
-        {aSec, "bSec"},       {aAlan, "bAlan"},       {aYazi, "bYazi"},   {aBarkod, "bBarkod"},
-        {aYatay, "bCizgi"},   {nullptr, nullptr},     {aSil, "bSil"},     {aTemizle, "bTemizle"},
-        {aUndo, "bUndo"},     {aRedo, "bRedo"},       {nullptr, nullptr}, {aExport, "bExport"},
-        {aImport, "bImport"}, {aCompile, "bCompile"}, {nullptr, nullptr}, {aSakla, "bSakla"},
-        {nullptr, nullptr},   {aCik, "bCik"}};
+        {aSec, "bSec"},     {aAlan, "bAlan"},     {aYazi, "bYazi"},       {aBarkod, "bBarkod"},   {aYatay, "bCizgi"},
+        {nullptr, nullptr}, {aSil, "bSil"},       {aTemizle, "bTemizle"}, {aUndo, "bUndo"},       {aRedo, "bRedo"},
+        {nullptr, nullptr}, {aExport, "bExport"}, {aImport, "bImport"},   {aCompile, "bCompile"}, {nullptr, nullptr},
+        {aSakla, "bSakla"}, {nullptr, nullptr},   {aCik, "bCik"}};
     for (const auto& [action, name] : buttons) {
         if (!action) {
             toolBar_->addSeparator();
@@ -441,7 +438,7 @@ void TFEtiketDuzenle::buildLayout()
     lfont = label("lfont", "Font");
     lAlan = label("lAlan", "Variable");
     lYazi = label("lYazi", "Text");
-    const std::pair<QLabel*, QWidget*> rows[] = {{lx, eX},       {ly, eY},       {lx1, eX1},   {ly1, eY1},
+    const std::pair<QLabel*, QWidget*> rows[] = {{lx, eX},       {ly, eY},       {lx1, eX1},    {ly1, eY1},
                                                  {lfont, eFont}, {lAlan, eAlan}, {lYazi, eYazi}};
     int row = 0;
     for (const auto& [l, editor] : rows) {
@@ -544,7 +541,8 @@ void TFEtiketDuzenle::buildLayout()
     outer->addLayout(body, 1);
 
     using Editor = LabelDocument::Editor;
-    const std::pair<QSpinBox*, Editor> spins[] = {{eX, Editor::X}, {eY, Editor::Y}, {eX1, Editor::X1}, {eY1, Editor::Y1}};
+    const std::pair<QSpinBox*, Editor> spins[] = {
+        {eX, Editor::X}, {eY, Editor::Y}, {eX1, Editor::X1}, {eY1, Editor::Y1}};
     for (const auto& [s, source] : spins)
         connect(s, &QSpinBox::valueChanged, this, [this, source = source] { editorChanged(source); });
     connect(eFont, &QComboBox::currentIndexChanged, this, [this] { editorChanged(Editor::Font); });
@@ -620,10 +618,22 @@ bool TFEtiketDuzenle::HasUnsavedChanges() const
     return document_->LabelText() != savedBuild_;
 }
 
-QWidget* TFEtiketDuzenle::surface() const { return surface_; }
-QWidget* TFEtiketDuzenle::preview() const { return preview_; }
-const DisplayList& TFEtiketDuzenle::surfacePicture() const { return surfacePicture_; }
-const DisplayList& TFEtiketDuzenle::previewPicture() const { return previewPicture_; }
+QWidget* TFEtiketDuzenle::surface() const
+{
+    return surface_;
+}
+QWidget* TFEtiketDuzenle::preview() const
+{
+    return preview_;
+}
+const DisplayList& TFEtiketDuzenle::surfacePicture() const
+{
+    return surfacePicture_;
+}
+const DisplayList& TFEtiketDuzenle::previewPicture() const
+{
+    return previewPicture_;
+}
 
 LabelDocument::Tool TFEtiketDuzenle::tool() const
 {
@@ -696,12 +706,9 @@ void TFEtiketDuzenle::surfacePressed(int x, int y)
         messages_.ShowError("Maximum 30 Variable");
         pressSelectTool();
         return;
-    case LabelDocument::Press::ElementLimit:
-        messages_.ShowError("Unexpected matrix error");
-        return;
+    case LabelDocument::Press::ElementLimit: messages_.ShowError("Unexpected matrix error"); return;
     case LabelDocument::Press::Caught:
-    case LabelDocument::Press::Missed:
-        break;
+    case LabelDocument::Press::Missed: break;
     }
     if (t != LabelDocument::Tool::Select)
         pressSelectTool();
@@ -791,8 +798,8 @@ void TFEtiketDuzenle::documentChanged()
     }
     lastSelectedBounds_ = bounds;
 
-    previewCompiles_ = previewer_->BuildFromLabelText(document_->LabelText(), project_.variables,
-                                                      pixelsPerMm_ * 25.4, previewPicture_);
+    previewCompiles_ = previewer_->BuildFromLabelText(document_->LabelText(), project_.variables, pixelsPerMm_ * 25.4,
+                                                      previewPicture_);
     preview_->setFixedSize(std::max(1, previewPicture_.width), std::max(1, previewPicture_.height));
     preview_->update();
     // A test print prints what is drawn now, whenever it compiles.
@@ -848,12 +855,12 @@ void TFEtiketDuzenle::layOutPanel()
     } else {
         // Nothing selected: the editors of what the tool down will place.
         const LabelDocument::Tool t = tool();
-        showFont = t == LabelDocument::Tool::Field || t == LabelDocument::Tool::Text
-                   || t == LabelDocument::Tool::Barcode;
+        showFont =
+            t == LabelDocument::Tool::Field || t == LabelDocument::Tool::Text || t == LabelDocument::Tool::Barcode;
         showVariable = t == LabelDocument::Tool::Field || t == LabelDocument::Tool::Barcode;
         showText = t == LabelDocument::Tool::Text;
     }
-    const std::pair<QWidget*, QWidget*> pairs[] = {{lx, eX},       {ly, eY},       {lx1, eX1},  {ly1, eY1},
+    const std::pair<QWidget*, QWidget*> pairs[] = {{lx, eX},       {ly, eY},       {lx1, eX1},    {ly1, eY1},
                                                    {lfont, eFont}, {lAlan, eAlan}, {lYazi, eYazi}};
     const bool shown[] = {showX, showY, showX1, showY1, showFont, showVariable, showText};
     for (size_t i = 0; i < std::size(pairs); ++i) {

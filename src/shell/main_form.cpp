@@ -57,11 +57,8 @@ QString MainWindowTitle(const ProjectState& project)
 
 TMainForm::TMainForm(ProjectState& project, Messages& messages, FileDialogs& dialogs, QString recentListFile,
                      QWidget* parent)
-    : QMainWindow(parent)
-    , project_(project)
-    , messages_(messages)
-    , session_{project, messages, dialogs, *this}
-    , recent_(recentListFile)
+    : QMainWindow(parent), project_(project), messages_(messages), session_{project, messages, dialogs, *this},
+      recent_(recentListFile)
 {
     setObjectName("TMainForm");
     if (!recentListFile.isEmpty())
@@ -294,15 +291,9 @@ void TMainForm::importDesignFile(const std::string& path)
 void TMainForm::applyLoadResult(LoadResult result)
 {
     switch (result) {
-    case LoadResult::Opened:
-        setProjectCommandsEnabled(true);
-        break;
-    case LoadResult::FormatError:
-        refreshTitle();
-        break;
-    case LoadResult::LoadError:
-        setProjectCommandsEnabled(false);
-        break;
+    case LoadResult::Opened: setProjectCommandsEnabled(true); break;
+    case LoadResult::FormatError: refreshTitle(); break;
+    case LoadResult::LoadError: setProjectCommandsEnabled(false); break;
     }
 }
 
@@ -341,7 +332,8 @@ void TMainForm::aKapatExecute()
     setProjectCommandsEnabled(false);
 }
 
-void TMainForm::openDesignWindow(MachineId machine, const ErrorList& errors, bool compile, const std::string& importPath)
+void TMainForm::openDesignWindow(MachineId machine, const ErrorList& errors, bool compile,
+                                 const std::string& importPath)
 {
     if (!project_.isOpen())
         return;
@@ -352,8 +344,7 @@ void TMainForm::openDesignWindow(MachineId machine, const ErrorList& errors, boo
         window->document().Import(importPath);
     if (compile)
         window->CompileCommand();
-    connect(window.get(), &TFTasarim::tryRequested, this,
-            [this, design = window.get()] { trial_->TryDrawn(*design); });
+    connect(window.get(), &TFTasarim::tryRequested, this, [this, design = window.get()] { trial_->TryDrawn(*design); });
     window->exec();
     trial_->DesignWindowClosing(*window);
     // The machine's text may have been saved into the project.

@@ -108,7 +108,7 @@ private:
 
     QMdiArea* mdiArea_ = nullptr;
     QMenu* recentMenu_ = nullptr;
-    QString uploaderSettingsFile_;  // beside the recent list; empty: not remembered
+    QString uploaderSettingsFile_; // beside the recent list; empty: not remembered
     QLabel* warningStatus_ = nullptr;
     std::optional<MachineId> firstWarnedMachine_;
     TrialLauncher* trial_ = nullptr;

@@ -57,7 +57,7 @@ TFuyari::TFuyari(Kind kind, const QString& title, const QString& message, QWidge
     lblMesaj->setReadOnly(true);
     lblMesaj->setAcceptRichText(false);
     lblMesaj->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    lblMesaj->setFocusPolicy(Qt::ClickFocus);  // the buttons keep the tab order
+    lblMesaj->setFocusPolicy(Qt::ClickFocus); // the buttons keep the tab order
     lblMesaj->setFrameShape(QFrame::NoFrame);
     lblMesaj->viewport()->setAutoFillBackground(false);
     lblMesaj->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -84,8 +84,7 @@ TFuyari::TFuyari(Kind kind, const QString& title, const QString& message, QWidge
         btnVazgec->hide();
         panelWidth = kYesNoPanelWidth;
         break;
-    case Kind::YesNoCancel:
-        break;
+    case Kind::YesNoCancel: break;
     case Kind::Info:
         btnEvet->setText(tr("&OK"));
         btnEvet->move(0, 8);

@@ -396,7 +396,8 @@ void PropertyPanel::Fill()
             else
                 row.text->setText(fromCp1254(FormatConstant(*std::get<double*>(FieldOf(*item, *r.fields.front())))));
             break;
-        case ConstString: row.text->setText(fromCp1254(*std::get<std::string*>(FieldOf(*item, *r.fields.front()))));
+        case ConstString:
+            row.text->setText(fromCp1254(*std::get<std::string*>(FieldOf(*item, *r.fields.front()))));
             break;
         case InputType: {
             const auto& input = static_cast<const TItcInputMenu&>(*item);
@@ -453,9 +454,9 @@ void PropertyPanel::Edit(PanelRow row, int box, const std::function<void(TitcIte
     const PanelRowOf* r = nullptr;
     const std::vector<PanelRowOf> rows = PanelRows(Item()->KindNumber());
     r = FindPanelRow(rows, row);
-    const QString name = r ? QStringLiteral("Edit %1").arg(QString::fromLatin1(r->caption.data(),
-                                                                                   qsizetype(r->caption.size())))
-                           : QStringLiteral("Edit");
+    const QString name =
+        r ? QStringLiteral("Edit %1").arg(QString::fromLatin1(r->caption.data(), qsizetype(r->caption.size())))
+          : QStringLiteral("Edit");
     // Typing in one box during one showing of the item is one step.
     const int mergeKey = box < 0 ? -1 : (((session_ & 0xFFFFF) * 32 + static_cast<int>(row)) * 4 + box);
     storing_ = true;
@@ -677,17 +678,18 @@ void PropertyPanel::OnInputPositionEdited()
     int row = 0;
     int column = 0;
     int length = 0;
-    if (!ReadInputBox(positionBoxes_[0], [](int n) { return n > kMaxInputRow; }, kRowTooLarge, row))
+    if (!ReadInputBox(
+            positionBoxes_[0], [](int n) { return n > kMaxInputRow; }, kRowTooLarge, row))
         return;
-    if (!ReadInputBox(positionBoxes_[1], [](int n) { return n > kMaxInputColumn; }, kColumnTooLarge, column))
+    if (!ReadInputBox(
+            positionBoxes_[1], [](int n) { return n > kMaxInputColumn; }, kColumnTooLarge, column))
         return;
-    if (!ReadInputBox(positionBoxes_[2], [column](int n) { return column + n > kScreenWidth; }, kLengthBeyondLine,
-                      length))
+    if (!ReadInputBox(
+            positionBoxes_[2], [column](int n) { return column + n > kScreenWidth; }, kLengthBeyondLine, length))
         return;
     const bool init = initBox_->isChecked();
     const auto& input = static_cast<const TItcInputMenu&>(*item);
-    if (row == input.inputRow && column == input.inputColumn && length == input.maxLength
-        && init == input.showInitial)
+    if (row == input.inputRow && column == input.inputColumn && length == input.maxLength && init == input.showInitial)
         return;
     Edit(box < 0 ? InputInit : InputPos, box, [row, column, length, init](TitcItem& it) {
         auto& in = static_cast<TItcInputMenu&>(it);

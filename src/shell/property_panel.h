@@ -107,8 +107,7 @@ private:
     void UpdateConstantRows(PanelRow changed);
     // Reads an Input box: empty is 0, no whole number shows the conversion
     // error; a value beyond `limit` shows `message` and the box becomes "0".
-    bool ReadInputBox(QLineEdit* box, const std::function<bool(int)>& tooLarge, std::string_view message,
-                      int& value);
+    bool ReadInputBox(QLineEdit* box, const std::function<bool(int)>& tooLarge, std::string_view message, int& value);
 
     // The screen editor.
     void LoadScreenEditor(const std::string& screenText);

@@ -47,11 +47,8 @@ QString StartFolder(const QString& remembered)
     return folder.absoluteFilePath();
 }
 
-QtFileDialogs::QtFileDialogs(QWidget* parentWindow, bool nativeDialogs)
-    : parent_(parentWindow)
-    , native_(nativeDialogs)
-{
-}
+QtFileDialogs::QtFileDialogs(QWidget* parentWindow, bool nativeDialogs) : parent_(parentWindow), native_(nativeDialogs)
+{}
 
 void QtFileDialogs::setUp(QFileDialog& dialog, std::string_view title, std::string_view filter,
                           std::string_view defaultExtension) const

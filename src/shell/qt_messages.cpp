@@ -29,11 +29,7 @@ int runMessageBox(TFuyari::Kind kind, std::string_view title, std::string_view m
 
 } // namespace
 
-QtMessages::QtMessages(const ProjectState& project, QWidget* parentWindow)
-    : project_(project)
-    , parent_(parentWindow)
-{
-}
+QtMessages::QtMessages(const ProjectState& project, QWidget* parentWindow) : project_(project), parent_(parentWindow) {}
 
 int QtMessages::AskYesNo(std::string_view title, std::string_view message)
 {

@@ -12,8 +12,7 @@ namespace {
 constexpr const char* kKey = "recentProjects";
 }
 
-RecentProjects::RecentProjects(QString settingsFile)
-    : settingsFile_(std::move(settingsFile))
+RecentProjects::RecentProjects(QString settingsFile) : settingsFile_(std::move(settingsFile))
 {
     if (settingsFile_.isEmpty())
         return;

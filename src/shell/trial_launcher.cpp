@@ -8,8 +8,7 @@ namespace qvt {
 
 TrialLauncher::TrialLauncher(ProjectState& project, Messages& messages, FileDialogs& dialogs, QWidget* home)
     : QObject(home), project_(project), messages_(messages), dialogs_(dialogs), home_(home)
-{
-}
+{}
 
 TrialLauncher::~TrialLauncher() = default;
 
@@ -40,16 +39,12 @@ bool TrialLauncher::TryProject(const ShowMachineErrors& showErrors)
         return false;
     TrialBuild build = BuildTrialProgram(project_, messages_);
     switch (build.outcome) {
-    case CompileOutcome::ImageWritten:
-        Window(home_).SetProgram(std::move(build.program));
-        return true;
+    case CompileOutcome::ImageWritten: Window(home_).SetProgram(std::move(build.program)); return true;
     case CompileOutcome::ErrorsInMachine:
         if (showErrors)
             showErrors(build.machine, build.errors);
         return false;
-    case CompileOutcome::CompileFailed:
-        messages_.ShowError(build.reason);
-        return false;
+    case CompileOutcome::CompileFailed: messages_.ShowError(build.reason); return false;
     }
     return false;
 }
@@ -72,9 +67,7 @@ bool TrialLauncher::TryDrawn(TFTasarim& design)
     case CompileOutcome::ErrorsInMachine:
         messages_.ShowError(DescribeMachineErrors(build.machine, build.errors));
         return false;
-    case CompileOutcome::CompileFailed:
-        messages_.ShowError(build.reason);
-        return false;
+    case CompileOutcome::CompileFailed: messages_.ShowError(build.reason); return false;
     }
     return false;
 }

@@ -665,8 +665,8 @@ void TrialRunWindow::ForceCommand(int variable)
         messages_.ShowError("Label cannot be set.");
         return;
     }
-    std::string text = session_->state() == RunState::Stopped ? std::string()
-                                                               : session_->terminal().VariableText(variable);
+    std::string text =
+        session_->state() == RunState::Stopped ? std::string() : session_->terminal().VariableText(variable);
     if (!messages_.AskText(text, "Value of " + std::string(session_->variableName(variable))))
         return;
     session_->Force(variable, text);
@@ -825,13 +825,12 @@ void TrialRunWindow::Refresh()
     if (changes & kChangedTrace)
         RefreshTrace(all);
     if (changes & kChangedSerial)
-        serialOut_->setPlainText(
-            [&] {
-                QStringList lines;
-                for (const std::string& s : session_->serialOut())
-                    lines << DisplayText(s);
-                return lines.join('\n');
-            }());
+        serialOut_->setPlainText([&] {
+            QStringList lines;
+            for (const std::string& s : session_->serialOut())
+                lines << DisplayText(s);
+            return lines.join('\n');
+        }());
     if (changes & kChangedPrint)
         RefreshLabel();
     RefreshHost();
@@ -967,8 +966,7 @@ void TrialRunWindow::RefreshLabel()
     VariableTable variables = program_->project->variables;
     for (int i = 1; i < kVariableCount; ++i)
         variables[size_t(i)].initialValue = print->values[size_t(i)];
-    if (!previewer_->BuildFromLabelText(program_->project->labelText, variables, kPrinterDotsPerInch,
-                                        labelPicture_))
+    if (!previewer_->BuildFromLabelText(program_->project->labelText, variables, kPrinterDotsPerInch, labelPicture_))
         labelPicture_.Clear();
     labelCanvas_->PictureChanged();
     panels_->setCurrentWidget(labelCanvas_);
@@ -979,8 +977,8 @@ QString TrialRunWindow::clockText() const
     if (!session_ || !session_->refusal().empty())
         return {};
     const CivilTime t = CivilTimeOf(session_->terminal().clock());
-    return QString::asprintf("%04lld-%02d-%02d %02d:%02d:%02d", static_cast<long long>(t.year), t.month, t.day,
-                             t.hour, t.minute, t.second);
+    return QString::asprintf("%04lld-%02d-%02d %02d:%02d:%02d", static_cast<long long>(t.year), t.month, t.day, t.hour,
+                             t.minute, t.second);
 }
 
 QString TrialRunWindow::stopText() const
@@ -1002,23 +1000,17 @@ void TrialRunWindow::RefreshStatus()
         return;
     }
     const StepInfo now = session_->running();
-    const QString item = now.valid ? tr("%1 item %2").arg(QString::fromLatin1(machineName(now.machine))).arg(now.id)
-                                   : QString();
+    const QString item =
+        now.valid ? tr("%1 item %2").arg(QString::fromLatin1(machineName(now.machine))).arg(now.id) : QString();
     QString text;
     switch (session_->state()) {
-    case RunState::Running:
-        text = session_->holding() ? tr("Paused before %1").arg(item) : tr("Running");
-        break;
+    case RunState::Running: text = session_->holding() ? tr("Paused before %1").arg(item) : tr("Running"); break;
     case RunState::Waiting:
         text = session_->terminal().waiting() == WaitKind::Host ? tr("Waiting for the host at %1").arg(item)
                                                                 : tr("Waiting for a key at %1").arg(item);
         break;
-    case RunState::Paused:
-        text = tr("Stopped at the breakpoint of %1").arg(item);
-        break;
-    case RunState::Stopped:
-        text = tr("Stopped at %1").arg(item);
-        break;
+    case RunState::Paused: text = tr("Stopped at the breakpoint of %1").arg(item); break;
+    case RunState::Stopped: text = tr("Stopped at %1").arg(item); break;
     }
     status_->setText(text);
     QString stop;

@@ -88,13 +88,13 @@ public:
     void StepCommand();
     void ResetCommand();
     void SetModeCommand(TerminalMode mode);
-    void AdvanceCommand();  // asks for the milliseconds
+    void AdvanceCommand(); // asks for the milliseconds
     void FireTimerCommand();
     void AnswerHost(int stateNumber, const std::string& text, bool withText);
-    void ForceCommand(int variable);  // asks for the value
-    bool ExportFlashCsv();            // asks for the file
-    bool SaveScriptCommand();         // asks for the file
-    bool LoadScriptCommand();         // asks for the file
+    void ForceCommand(int variable); // asks for the value
+    bool ExportFlashCsv();           // asks for the file
+    bool SaveScriptCommand();        // asks for the file
+    bool LoadScriptCommand();        // asks for the file
     // Sets or clears the breakpoint of the item under a picture point.
     void ClickPicture(QPoint picturePoint);
 

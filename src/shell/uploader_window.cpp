@@ -42,12 +42,8 @@ std::string local(const QString& text)
 
 TFQVTYukle::TFQVTYukle(std::string fileName, Messages& messages, QString settingsFile, PortLister listPorts,
                        QWidget* parent)
-    : QDialog(parent)
-    , fileName_(std::move(fileName))
-    , messages_(messages)
-    , settingsFile_(std::move(settingsFile))
-    , listPorts_(std::move(listPorts))
-    , runner_(messages)
+    : QDialog(parent), fileName_(std::move(fileName)), messages_(messages), settingsFile_(std::move(settingsFile)),
+      listPorts_(std::move(listPorts)), runner_(messages)
 {
     setObjectName("TFQVTYukle");
     setWindowTitle(fromCp1254(kUploaderCaption));
@@ -311,9 +307,9 @@ void TFQVTYukle::setUploading(bool on)
 {
     btnITload->setEnabled(!on && !cmbCOM->currentText().trimmed().isEmpty());
     btnCancel->setEnabled(on);
-    for (QWidget* choice : {static_cast<QWidget*>(cmbCOM), static_cast<QWidget*>(btnRefresh),
-                            static_cast<QWidget*>(cmbHiz), static_cast<QWidget*>(chkFast),
-                            static_cast<QWidget*>(spnAdres)})
+    for (QWidget* choice :
+         {static_cast<QWidget*>(cmbCOM), static_cast<QWidget*>(btnRefresh), static_cast<QWidget*>(cmbHiz),
+          static_cast<QWidget*>(chkFast), static_cast<QWidget*>(spnAdres)})
         choice->setEnabled(!on);
 }
 

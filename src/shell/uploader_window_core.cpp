@@ -82,10 +82,8 @@ std::string UploadRefusal(std::string_view port, bool listed, bool anyListed, st
 }
 
 SentBytesCounter::SentBytesCounter(std::size_t imageSize)
-    : imageSize_(std::min(imageSize, kMaxImageSize))
-    , blocks_((imageSize_ + kFlashBlockSize - 1) / kFlashBlockSize)
-{
-}
+    : imageSize_(std::min(imageSize, kMaxImageSize)), blocks_((imageSize_ + kFlashBlockSize - 1) / kFlashBlockSize)
+{}
 
 void SentBytesCounter::status(std::string_view text)
 {

@@ -22,8 +22,7 @@ namespace qvt {
 inline constexpr std::string_view kUploaderCaption = "IT Uploader";
 inline constexpr std::string_view kNoSerialPort = "No serial port found.";
 inline constexpr std::string_view kChooseAPort = "Choose a serial port or type the path of one.";
-inline constexpr std::string_view kChooseASpeed
-    = "Choose one of the speeds 9600, 19200, 38400, 57600 and 115200.";
+inline constexpr std::string_view kChooseASpeed = "Choose one of the speeds 9600, 19200, 38400, 57600 and 115200.";
 
 // What the uploader remembers between openings.
 struct UploaderChoices {

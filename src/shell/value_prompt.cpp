@@ -34,9 +34,7 @@ constexpr int kHintTop = 52;
 } // namespace
 
 TFParamIntegerSor::TFParamIntegerSor(Mode mode, const QString& title, const QString& value, QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , mode_(mode)
-    , lastGood_(value)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), mode_(mode), lastGood_(value)
 {
     setObjectName("TFParamIntegerSor");
     setWindowTitle(title);
@@ -63,13 +61,13 @@ TFParamIntegerSor::TFParamIntegerSor(Mode mode, const QString& title, const QStr
     btnOK->setObjectName("btnOK");
     btnVazgec = new QPushButton(tr("&Cancel"), this);
     btnVazgec->setObjectName("btnVazgec");
-    btnVazgec->setFocusPolicy(Qt::ClickFocus);  // not reachable with Tab
+    btnVazgec->setFocusPolicy(Qt::ClickFocus); // not reachable with Tab
     connect(btnOK, &QPushButton::clicked, this, &TFParamIntegerSor::accept);
     connect(btnVazgec, &QPushButton::clicked, this, &TFParamIntegerSor::reject);
     placeControls();
 
-    for (QWidget* control : {static_cast<QWidget*>(eValue), static_cast<QWidget*>(btnOK),
-                             static_cast<QWidget*>(btnVazgec)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(eValue), static_cast<QWidget*>(btnOK), static_cast<QWidget*>(btnVazgec)})
         control->installEventFilter(this);
     eValue->setFocus();
 

@@ -18,10 +18,8 @@
 namespace qvt {
 
 TFTusSecim::TFTusSecim(const VariableTable& variables, int maxLength, Messages& messages, QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , variables_(variables)
-    , maxLength_(maxLength)
-    , messages_(messages)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), variables_(variables),
+      maxLength_(maxLength), messages_(messages)
 {
     setObjectName("TFTusSecim");
     setWindowTitle(tr("Select a variable"));
@@ -63,7 +61,7 @@ TFTusSecim::TFTusSecim(const VariableTable& variables, int maxLength, Messages& 
     btnVazgec = new QPushButton(tr("&Cancel"), this);
     btnVazgec->setObjectName("btnVazgec");
     btnVazgec->setGeometry(137, 98, 75, 25);
-    btnVazgec->setFocusPolicy(Qt::ClickFocus);  // not reachable with Tab
+    btnVazgec->setFocusPolicy(Qt::ClickFocus); // not reachable with Tab
     connect(btnOK, &QPushButton::clicked, this, &TFTusSecim::accept);
     connect(btnVazgec, &QPushButton::clicked, this, &TFTusSecim::reject);
 

@@ -38,7 +38,7 @@ protected:
         if (text_.isEmpty())
             return true;
         if (!sourceParent.isValid())
-            return false;  // a group is shown for its matching rows (recursive filtering)
+            return false; // a group is shown for its matching rows (recursive filtering)
         const auto contains = [&](int column) {
             const QModelIndex cell = sourceModel()->index(sourceRow, column, sourceParent);
             return cell.data().toString().contains(text_, Qt::CaseInsensitive);
@@ -58,8 +58,7 @@ class VariableCellDelegate : public QStyledItemDelegate {
 public:
     VariableCellDelegate(Messages& messages, QObject* parent) : QStyledItemDelegate(parent), messages_(messages) {}
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto* line = qobject_cast<QLineEdit*>(editor)) {
@@ -133,10 +132,7 @@ void VariableGrid::finishEditing()
 }
 
 TFDegisken::TFDegisken(ProjectState& project, Messages& messages, QWidget* parent)
-    : QDialog(parent)
-    , project_(project)
-    , messages_(messages)
-    , model_(project.variables)
+    : QDialog(parent), project_(project), messages_(messages), model_(project.variables)
 {
     setObjectName("TFDegisken");
     setWindowTitle(fromCp1254(kVariableListCaption));
@@ -226,7 +222,7 @@ int TFDegisken::visibleVariableCount() const
 void TFDegisken::setFilterText(const QString& text)
 {
     if (eFilter->text() != text) {
-        eFilter->setText(text);  // comes back through textChanged
+        eFilter->setText(text); // comes back through textChanged
         return;
     }
     static_cast<VariableNameFilter*>(filter_)->setText(text);

@@ -59,8 +59,8 @@ void CheckVariableTable(VariableTable& table, Messages& messages)
             if (table[size_t(later)].name == entry.name)
                 messages.ShowError(formatted(kDuplicateNameMessage, entry.name));
         if (k >= kFirstInteger && k <= kLastFloat) {
-            const bool isNumber = k <= kLastInteger ? IsWholeNumberText(entry.initialValue)
-                                                    : IsRealNumberText(entry.initialValue);
+            const bool isNumber =
+                k <= kLastInteger ? IsWholeNumberText(entry.initialValue) : IsRealNumberText(entry.initialValue);
             if (entry.initialValue.empty())
                 entry.initialValue = "0";
             else if (!isNumber)
@@ -224,16 +224,11 @@ QVariant VariableListModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     switch (index.column()) {
-    case ColVariable:
-        return fromCp1254(slot.defaultName);
-    case ColName:
-        return fromCp1254(names_[size_t(variable)]);
-    case ColType:
-        return fromCp1254(slot.typeWord);
-    case ColInitialValue:
-        return fromCp1254(values_[size_t(variable)]);
-    case ColIndex:
-        return variable;
+    case ColVariable: return fromCp1254(slot.defaultName);
+    case ColName: return fromCp1254(names_[size_t(variable)]);
+    case ColType: return fromCp1254(slot.typeWord);
+    case ColInitialValue: return fromCp1254(values_[size_t(variable)]);
+    case ColIndex: return variable;
     }
     return {};
 }

@@ -13,10 +13,10 @@
 namespace qvt {
 
 inline constexpr std::string_view kVariableListCaption = "Variable List";
-inline constexpr std::string_view kDuplicateNameMessage
-    = "Variable name '%s' is used for more than one variable.\r\nProgram can work wrong.";
-inline constexpr std::string_view kIncorrectInitialValueMessage
-    = "Initial value of variable '%s' is incorrect.\r\nAssumed 0 (zero).";
+inline constexpr std::string_view kDuplicateNameMessage =
+    "Variable name '%s' is used for more than one variable.\r\nProgram can work wrong.";
+inline constexpr std::string_view kIncorrectInitialValueMessage =
+    "Initial value of variable '%s' is incorrect.\r\nAssumed 0 (zero).";
 
 // A cell of the variable list holds one line of the project file. Everything
 // from the first line feed on is dropped (with a carriage return right before
@@ -95,7 +95,7 @@ private:
     int variableAt(const QModelIndex& index) const;
     void recountNames();
 
-    VariableTable table_;  // the slots (default names, type words) and entry 0
+    VariableTable table_; // the slots (default names, type words) and entry 0
     std::array<std::string, kVariableCount> names_;
     std::array<std::string, kVariableCount> values_;
     std::vector<Group> groups_;

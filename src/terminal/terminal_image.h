@@ -42,7 +42,7 @@ struct TerminalImage {
 
 struct ImageLoad {
     std::optional<TerminalImage> image;
-    std::string reason;  // one line, when refused
+    std::string reason; // one line, when refused
 };
 
 // Checks an image file's bytes before anything runs: long enough, its end
@@ -52,6 +52,6 @@ ImageLoad LoadTerminalImage(std::span<const std::uint8_t> file);
 // "the image has no Online program" (or Offline); empty when it has one.
 std::string MissingProgram(const TerminalImage& image, TerminalMode mode);
 
-const char* ModeName(TerminalMode mode);  // "online", "offline"
+const char* ModeName(TerminalMode mode); // "online", "offline"
 
 } // namespace qvt

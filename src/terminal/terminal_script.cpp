@@ -238,22 +238,15 @@ TerminalEvent TerminalEvent::Counter(int n, std::int32_t value)
 std::string DescribeEvent(const TerminalEvent& e)
 {
     switch (e.kind) {
-    case TerminalEvent::Kind::Key:
-        return "key " + std::string(KeyLabel(e.key));
-    case TerminalEvent::Kind::Type:
-        return "type " + e.text;
-    case TerminalEvent::Kind::Wait:
-        return "wait " + std::to_string(e.number);
+    case TerminalEvent::Kind::Key: return "key " + std::string(KeyLabel(e.key));
+    case TerminalEvent::Kind::Type: return "type " + e.text;
+    case TerminalEvent::Kind::Wait: return "wait " + std::to_string(e.number);
     case TerminalEvent::Kind::Host:
         return "host " + std::to_string(e.number) + (e.hasText ? " " + e.text : std::string());
-    case TerminalEvent::Kind::Serial:
-        return "serial " + e.text;
-    case TerminalEvent::Kind::Ps2:
-        return "ps2 " + e.text;
-    case TerminalEvent::Kind::DigitalIn:
-        return "din " + std::to_string(e.input) + " " + std::to_string(e.number);
-    case TerminalEvent::Kind::Counter:
-        return "counter " + std::to_string(e.input) + " " + std::to_string(e.number);
+    case TerminalEvent::Kind::Serial: return "serial " + e.text;
+    case TerminalEvent::Kind::Ps2: return "ps2 " + e.text;
+    case TerminalEvent::Kind::DigitalIn: return "din " + std::to_string(e.input) + " " + std::to_string(e.number);
+    case TerminalEvent::Kind::Counter: return "counter " + std::to_string(e.input) + " " + std::to_string(e.number);
     }
     return {};
 }

@@ -11,9 +11,29 @@ namespace qvt {
 // The terminal's keys, by their labels: "F1".."F5", "0".."9", "C", "E", "S",
 // "D", "^", "v", "<", ">".
 enum class TerminalKey : std::uint8_t {
-    F1, F2, F3, F4, F5,
-    Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
-    Cancel, Enter, Space, Delete, Up, Down, Left, Right,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    Digit0,
+    Digit1,
+    Digit2,
+    Digit3,
+    Digit4,
+    Digit5,
+    Digit6,
+    Digit7,
+    Digit8,
+    Digit9,
+    Cancel,
+    Enter,
+    Space,
+    Delete,
+    Up,
+    Down,
+    Left,
+    Right,
 };
 inline constexpr int kTerminalKeyCount = 23;
 
@@ -26,10 +46,10 @@ struct TerminalEvent {
     enum class Kind : std::uint8_t { Key, Type, Wait, Host, Serial, Ps2, DigitalIn, Counter };
     Kind kind = Kind::Key;
     TerminalKey key = TerminalKey::Enter;
-    std::string text;             // Type, Serial, Ps2, Host (when hasText)
-    bool hasText = false;         // Host: an answer text was given
-    std::int64_t number = 0;      // Wait: milliseconds; Host: N; DigitalIn and Counter: the value
-    int input = 0;                // DigitalIn and Counter: 1..5
+    std::string text;        // Type, Serial, Ps2, Host (when hasText)
+    bool hasText = false;    // Host: an answer text was given
+    std::int64_t number = 0; // Wait: milliseconds; Host: N; DigitalIn and Counter: the value
+    int input = 0;           // DigitalIn and Counter: 1..5
 
     static TerminalEvent Key(TerminalKey k);
     static TerminalEvent Type(std::string t);
@@ -45,7 +65,7 @@ struct TerminalEvent {
 std::string DescribeEvent(const TerminalEvent& event);
 
 struct ScriptLine {
-    int line = 0;  // counted from 1
+    int line = 0; // counted from 1
     TerminalEvent event;
 };
 

@@ -77,12 +77,9 @@ void Begin(std::string& out, std::string_view event)
 const char* WaitName(WaitKind wait)
 {
     switch (wait) {
-    case WaitKind::Key:
-        return "key";
-    case WaitKind::Host:
-        return "host";
-    case WaitKind::None:
-        break;
+    case WaitKind::Key: return "key";
+    case WaitKind::Host: return "host";
+    case WaitKind::None: break;
     }
     return "none";
 }
@@ -90,14 +87,10 @@ const char* WaitName(WaitKind wait)
 const char* TraceMachineName(MachineId machine)
 {
     switch (machine) {
-    case MachineId::Online:
-        return "online";
-    case MachineId::Offline:
-        return "offline";
-    case MachineId::OnlineTimer:
-        return "online-timer";
-    case MachineId::OfflineTimer:
-        return "offline-timer";
+    case MachineId::Online: return "online";
+    case MachineId::Offline: return "offline";
+    case MachineId::OnlineTimer: return "online-timer";
+    case MachineId::OfflineTimer: return "offline-timer";
     }
     return "online";
 }
@@ -184,9 +177,7 @@ void AppendTraceJson(const TraceEvent& e, std::string& out)
         Key(out, "text");
         String(out, e.text);
         break;
-    case K::Print:
-        Begin(out, "print");
-        break;
+    case K::Print: Begin(out, "print"); break;
     case K::Ignored:
         Begin(out, "ignored");
         Key(out, "input");

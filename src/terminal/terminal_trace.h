@@ -16,16 +16,16 @@ using ScreenLines = std::array<std::string, 8>;
 // One record the w2Flash item wrote.
 struct FlashRecord {
     int tag = 0;
-    std::string var1, var2;  // the texts of the two sources
-    std::string time;        // "YYYY-MM-DD HH:MM:SS"
-    int state = 0;           // of the last Input, ReadKey or Sync shown
+    std::string var1, var2; // the texts of the two sources
+    std::string time;       // "YYYY-MM-DD HH:MM:SS"
+    int state = 0;          // of the last Input, ReadKey or Sync shown
     std::array<std::int32_t, 5> counters{};
-    std::string key;         // the last key taken, "" before any
+    std::string key; // the last key taken, "" before any
 };
 
 // What the terminal waits for.
 enum class WaitKind { None, Key, Host };
-const char* WaitName(WaitKind wait);  // "none", "key", "host"
+const char* WaitName(WaitKind wait); // "none", "key", "host"
 
 // "online", "offline", "online-timer", "offline-timer"
 const char* TraceMachineName(MachineId machine);
@@ -43,8 +43,8 @@ struct TraceEvent {
     // Step
     MachineId machine = MachineId::Online;
     int id = 0;
-    std::string_view op;    // the kind's tool caption
-    std::string_view exit;  // the exit label, "host" or "return"
+    std::string_view op;   // the kind's tool caption
+    std::string_view exit; // the exit label, "host" or "return"
     // Set: the variable, its name and the text of its new value
     int var = 0;
     std::string_view name;

@@ -70,8 +70,8 @@ std::string RealText(double value, int decimals)
     if (std::isinf(value))
         return value < 0 ? "-inf" : "inf";
     std::array<char, 400> buffer{};
-    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                         std::chars_format::fixed, decimals);
+    const auto [end, ec] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
     if (ec != std::errc())
         return "nan";
     std::string text(buffer.data(), end);
@@ -127,8 +127,8 @@ int DaysInMonth(std::int64_t year, int month)
 std::string Format(const char* format, const CivilTime& t)
 {
     std::array<char, 64> buffer{};
-    const int n = std::snprintf(buffer.data(), buffer.size(), format, static_cast<long long>(t.year), t.month,
-                                t.day, t.hour, t.minute, t.second);
+    const int n = std::snprintf(buffer.data(), buffer.size(), format, static_cast<long long>(t.year), t.month, t.day,
+                                t.hour, t.minute, t.second);
     return std::string(buffer.data(), size_t(std::max(0, std::min(n, int(buffer.size()) - 1))));
 }
 
@@ -169,8 +169,8 @@ std::optional<std::int64_t> ParseClock(std::string_view text)
     };
     const int year = field(0, 4), month = field(5, 2), day = field(8, 2);
     const int hour = field(11, 2), minute = field(14, 2), second = field(17, 2);
-    if (year < 2000 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23
-        || minute > 59 || second > 59)
+    if (year < 2000 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 || minute > 59
+        || second > 59)
         return std::nullopt;
     return (DaysFromCivil(year, month, day) - kEpochDays) * kMsPerDay
            + (std::int64_t(hour) * 3600 + minute * 60 + second) * 1000;
@@ -195,8 +195,8 @@ std::string DateText(std::int64_t clockMs)
 {
     const CivilTime t = CivilTimeOf(clockMs);
     std::array<char, 48> buffer{};
-    const int n = std::snprintf(buffer.data(), buffer.size(), "%02d.%02d.%04lld", t.day, t.month,
-                                static_cast<long long>(t.year));
+    const int n =
+        std::snprintf(buffer.data(), buffer.size(), "%02d.%02d.%04lld", t.day, t.month, static_cast<long long>(t.year));
     return std::string(buffer.data(), size_t(std::max(0, std::min(n, int(buffer.size()) - 1))));
 }
 

@@ -90,9 +90,9 @@ struct Reader {
 // The mask bit of each key, and the order in which ReadKey writes the jumps
 // of the keys it takes.
 constexpr std::array<int, kTerminalKeyCount> kKeyBit = {
-    0, 1, 2, 3, 4,                            // F1..F5
-    16, 17, 18, 19, 20, 21, 22, 23, 8, 9,     // 0..9
-    13, 10, 11, 12, 14, 15, 7, 6,             // C E S D ^ v < >
+    0,  1,  2,  3,  4,                    // F1..F5
+    16, 17, 18, 19, 20, 21, 22, 23, 8, 9, // 0..9
+    13, 10, 11, 12, 14, 15, 7,  6,        // C E S D ^ v < >
 };
 constexpr std::array<TerminalKey, kTerminalKeyCount> kJumpOrder = {
     TerminalKey::F1,     TerminalKey::F2,     TerminalKey::F3,     TerminalKey::F4,     TerminalKey::F5,
@@ -120,8 +120,7 @@ bool DigitsAtMost(std::string_view digits, std::string_view max)
     return digits.size() < max.size() || (digits.size() == max.size() && digits <= max);
 }
 
-constexpr int kFormatUnsigned = 0, kFormatSigned = 1, kFormatUnsignedReal = 2, kFormatSignedReal = 3,
-              kFormatString = 4;
+constexpr int kFormatUnsigned = 0, kFormatSigned = 1, kFormatUnsignedReal = 2, kFormatSignedReal = 3, kFormatString = 4;
 
 // How many characters an Input's field takes.
 int InputLimit(int format, int size)
@@ -129,14 +128,10 @@ int InputLimit(int format, int size)
     const int type = format >> 5;
     const int intDigits = format & 0x1F;
     switch (type) {
-    case kFormatSigned:
-        return size + 1;
-    case kFormatUnsignedReal:
-        return intDigits + 1 + size;
-    case kFormatSignedReal:
-        return intDigits + 2 + size;
-    default:
-        return size;
+    case kFormatSigned: return size + 1;
+    case kFormatUnsignedReal: return intDigits + 1 + size;
+    case kFormatSignedReal: return intDigits + 2 + size;
+    default: return size;
     }
 }
 
@@ -145,8 +140,7 @@ bool InputValid(std::string_view text, int format, int size)
     const int type = format >> 5;
     const int intDigits = format & 0x1F;
     switch (type) {
-    case kFormatUnsigned:
-        return AllDigits(text) && DigitsAtMost(text, "2147483647");
+    case kFormatUnsigned: return AllDigits(text) && DigitsAtMost(text, "2147483647");
     case kFormatSigned: {
         const bool negative = text.starts_with('-');
         const std::string_view digits = negative ? text.substr(1) : text;
@@ -168,10 +162,8 @@ bool InputValid(std::string_view text, int format, int size)
             return false;
         return after.size() <= size_t(size);
     }
-    case kFormatString:
-        return true;
-    default:
-        return false;
+    case kFormatString: return true;
+    default: return false;
     }
 }
 
@@ -189,9 +181,8 @@ std::int32_t IntegerPart(double value)
 }
 
 constexpr int kOpInput = 57, kOpReadKey = 129, kOpSync = 13, kOpGetSeq = 7, kOpNow = 101, kOpFlash = 20,
-              kOpStrCpy = 192, kOpStrCat = 193, kOpStrLen = 194, kOpStrPos = 195, kOpStrCmp = 196,
-              kOpProcess = 200, kOpNumCmp = 201, kOpReturn = 254, kOpGetDate = 197, kOpGetTime = 198,
-              kOpWdt = 100;
+              kOpStrCpy = 192, kOpStrCat = 193, kOpStrLen = 194, kOpStrPos = 195, kOpStrCmp = 196, kOpProcess = 200,
+              kOpNumCmp = 201, kOpReturn = 254, kOpGetDate = 197, kOpGetTime = 198, kOpWdt = 100;
 
 // The tool caption of every opcode ("" for bytes that are no instruction),
 // looked up once for every instruction that runs.
@@ -206,8 +197,8 @@ const std::array<std::string_view, 256>& Captions()
     return table;
 }
 
-constexpr int kSerialData = 101, kPs2Data = 102, kFirstCounter = 103, kFirstDigitalIn = 108,
-              kFirstDigitalOut = 113, kLabel = 115;
+constexpr int kSerialData = 101, kPs2Data = 102, kFirstCounter = 103, kFirstDigitalIn = 108, kFirstDigitalOut = 113,
+              kLabel = 115;
 
 } // namespace
 
@@ -462,8 +453,8 @@ void VirtualTerminal::TextInto(int index, std::string& out) const
 {
     if (index >= kFirstInteger && index <= kLastInteger) {
         std::array<char, 16> buffer{};
-        const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                             integers_[size_t(index - kFirstInteger)]);
+        const auto [end, ec] =
+            std::to_chars(buffer.data(), buffer.data() + buffer.size(), integers_[size_t(index - kFirstInteger)]);
         (void)ec;
         out.assign(buffer.data(), end);
         return;
@@ -654,9 +645,9 @@ void VirtualTerminal::End(std::string_view reason)
 {
     TraceEvent e;
     e.kind = TraceEvent::Kind::End;
-    e.text = !reason.empty() ? std::string(reason)
+    e.text = !reason.empty()                   ? std::string(reason)
              : stopReason_ != StopReason::None ? stopText_
-                                                : std::string("script ended");
+                                               : std::string("script ended");
     e.waiting = waiting();
     Emit(e);
 }
@@ -857,17 +848,15 @@ void VirtualTerminal::Execute(int index, bool timer)
 {
     const int at = codeBegin_ + image_.word(jumpTable_ + 2 * index);
     if (at >= codeEnd_) {
-        std::string text = "code runs past the end of the " + std::string(CodeName(mode_)) + " code at offset "
-                           + std::to_string(at);
+        std::string text =
+            "code runs past the end of the " + std::string(CodeName(mode_)) + " code at offset " + std::to_string(at);
         if (size_t(at) < image_.bytes.size())
             text += " (byte " + Hex2(image_.bytes[size_t(at)]) + ")";
         throw RunStop{StopReason::PastCode, text};
     }
     Reader r{image_.bytes.data(), at, at, codeEnd_, mode_};
     const int op = r.U8();
-    const auto next = [&](int target) {
-        (timer ? timerIndex_ : mainIndex_) = target;
-    };
+    const auto next = [&](int target) { (timer ? timerIndex_ : mainIndex_) = target; };
     const auto operand = [&]() {
         const int offset = r.pos;
         const int type = r.U8();
@@ -889,9 +878,8 @@ void VirtualTerminal::Execute(int index, bool timer)
     case kOpReadKey:
     case kOpSync: {
         if (timer)
-            throw RunStop{StopReason::WaitInTimer,
-                          "the timer machine reached " + std::string(caption) + " (offset " + std::to_string(at)
-                              + "), which waits"};
+            throw RunStop{StopReason::WaitInTimer, "the timer machine reached " + std::string(caption) + " (offset "
+                                                       + std::to_string(at) + "), which waits"};
         const int stateNumber = r.U8();
         if (op == kOpSync) {
             const auto [type, value, offset] = operand();
@@ -1189,8 +1177,7 @@ void VirtualTerminal::Execute(int index, bool timer)
         firing_ = false;
         ContinueWait();
         return;
-    default:
-        throw RunStop{StopReason::BadOpcode, "bad opcode " + Hex2(op) + " at offset " + std::to_string(at)};
+    default: throw RunStop{StopReason::BadOpcode, "bad opcode " + Hex2(op) + " at offset " + std::to_string(at)};
     }
 }
 

@@ -20,22 +20,22 @@ namespace qvt {
 // (stopText()), which names the offset where that helps.
 enum class StopReason : std::uint8_t {
     None,
-    EndlessLoop,         // "no wait after 100,000 instructions"
-    TimerDidNotReturn,   // "the timer machine did not return"
-    WaitInTimer,         // a timer run reached an Input, ReadKey or Sync
-    ReturnOutsideTimer,  // "Return outside a timer machine"
-    BadOpcode,           // a byte that is no instruction
-    PastCode,            // code at or running past the end of the mode's code
-    JumpPastTable,       // "jump past the jump table (index N)"
-    NoSuchVariable,      // an operand that names no variable
-    NoSuchScreen,        // a screen number past the mode's screens
+    EndlessLoop,        // "no wait after 100,000 instructions"
+    TimerDidNotReturn,  // "the timer machine did not return"
+    WaitInTimer,        // a timer run reached an Input, ReadKey or Sync
+    ReturnOutsideTimer, // "Return outside a timer machine"
+    BadOpcode,          // a byte that is no instruction
+    PastCode,           // code at or running past the end of the mode's code
+    JumpPastTable,      // "jump past the jump table (index N)"
+    NoSuchVariable,     // an operand that names no variable
+    NoSuchScreen,       // a screen number past the mode's screens
 };
 
 enum class RunState : std::uint8_t {
-    Running,  // the main machine or a timer firing goes on with Step or RunUntilWait
-    Waiting,  // the main machine waits for a key (Input, ReadKey) or the host (Sync)
-    Paused,   // at a breakpoint, before its item runs
-    Stopped,  // an error of the program; nothing runs any more
+    Running, // the main machine or a timer firing goes on with Step or RunUntilWait
+    Waiting, // the main machine waits for a key (Input, ReadKey) or the host (Sync)
+    Paused,  // at a breakpoint, before its item runs
+    Stopped, // an error of the program; nothing runs any more
 };
 
 inline constexpr int kMainInstructionLimit = 100000;
@@ -44,7 +44,7 @@ inline constexpr int kDefaultFlashCapacity = 1000;
 
 struct TerminalOptions {
     TerminalMode mode = TerminalMode::Online;
-    std::int64_t clock = 0;  // milliseconds from 2000-01-01 00:00:00; DefaultClock() when unset
+    std::int64_t clock = 0; // milliseconds from 2000-01-01 00:00:00; DefaultClock() when unset
     bool clockSet = false;
     int flashCapacity = kDefaultFlashCapacity;
     // The variables' names in the trace; the default names when empty.
@@ -64,10 +64,10 @@ struct StepInfo {
 // The input field of the Input that waits for keys.
 struct InputField {
     bool active = false;
-    int row = 0;     // 1..8
-    int column = 0;  // 1..20
+    int row = 0;    // 1..8
+    int column = 0; // 1..20
     int maxLength = 0;
-    int limit = 0;   // characters the field takes
+    int limit = 0; // characters the field takes
     std::string text;
 };
 
@@ -91,7 +91,7 @@ public:
     void Start();
 
     RunState state() const;
-    WaitKind waiting() const;  // None unless state() is Waiting
+    WaitKind waiting() const; // None unless state() is Waiting
     StopReason stopReason() const { return stopReason_; }
     const std::string& stopText() const { return stopText_; }
 
@@ -189,7 +189,7 @@ private:
     TerminalMode mode_;
     int codeBegin_ = 0, codeEnd_ = 0, jumpTable_ = 0;
     int timerBase_ = 0;
-    std::int64_t timerPeriod_ = 0;  // 0: no timer
+    std::int64_t timerPeriod_ = 0; // 0: no timer
     int flashCapacity_ = kDefaultFlashCapacity;
     std::array<std::string, kVariableCount> names_;
     Sink sink_;
@@ -224,12 +224,12 @@ private:
     // What the main machine waits at.
     WaitKind wait_ = WaitKind::None;
     int waitOp_ = 0;
-    std::array<int, 3> inputExits_{};  // OK, Error, Cancel
+    std::array<int, 3> inputExits_{}; // OK, Error, Cancel
     int inputTarget_ = 0;
     int inputFormat_ = 0, inputSize_ = 0;
-    std::array<int, kTerminalKeyCount> keyJumps_{};  // -1: the key is not taken
+    std::array<int, kTerminalKeyCount> keyJumps_{}; // -1: the key is not taken
     int syncSource_ = 0;
-    int screenAt_ = 0;  // offset of the shown screen, 0 before any
+    int screenAt_ = 0; // offset of the shown screen, 0 before any
 
     // Time.
     std::int64_t clock_ = 0;

@@ -11,11 +11,11 @@ namespace qvt {
 // Why a port did not open, beyond the step code.
 struct PortOpenFailure {
     enum class Reason { None, NotFound, InUse, NoPermission, BadSpeed, Other };
-    std::uint8_t code = 0;       // the OpenPort step that failed, 0 = none
+    std::uint8_t code = 0; // the OpenPort step that failed, 0 = none
     Reason reason = Reason::None;
-    std::string device;          // the device file, when known
-    std::string group;           // group owning the device file (NoPermission)
-    std::string systemText;      // what the system said
+    std::string device;     // the device file, when known
+    std::string group;      // group owning the device file (NoPermission)
+    std::string systemText; // what the system said
 };
 
 // A serial line that is opened for one upload and closed after it.

@@ -19,8 +19,7 @@ std::vector<SerialPortEntry> listSerialPorts()
 {
     std::vector<SerialPortEntry> ports;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        ports.push_back({info.portName().toLocal8Bit().toStdString(),
-                         info.systemLocation().toLocal8Bit().toStdString(),
+        ports.push_back({info.portName().toLocal8Bit().toStdString(), info.systemLocation().toLocal8Bit().toStdString(),
                          info.description().toLocal8Bit().toStdString()});
     sortPortsAsText(ports);
     return ports;

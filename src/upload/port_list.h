@@ -6,9 +6,9 @@
 namespace qvt {
 
 struct SerialPortEntry {
-    std::string name;         // as the uploader shows it (ttyUSB0)
-    std::string location;     // device file (/dev/ttyUSB0)
-    std::string description;  // what the driver says, may be empty
+    std::string name;        // as the uploader shows it (ttyUSB0)
+    std::string location;    // device file (/dev/ttyUSB0)
+    std::string description; // what the driver says, may be empty
 };
 
 // Sorts by name as text: ttyS1 before ttyS10 before ttyS2. Letter case does

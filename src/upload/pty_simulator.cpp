@@ -50,7 +50,7 @@ bool PtyTerminalSimulator::start(std::string& error)
     }
     devicePath_ = name;
     // Raw bytes both ways: no echo, no line editing, no CR/LF translation.
-    struct termios settings{};
+    struct termios settings {};
     ::tcgetattr(master_, &settings);
     ::cfmakeraw(&settings);
     ::tcsetattr(master_, TCSANOW, &settings);
@@ -86,8 +86,8 @@ void PtyTerminalSimulator::run()
         std::int64_t atUs;
         Bytes bytes;
     };
-    std::deque<Timed> arriving;  // received, held back to the line rate
-    std::deque<Timed> sending;   // replies waiting for their time
+    std::deque<Timed> arriving; // received, held back to the line rate
+    std::deque<Timed> sending;  // replies waiting for their time
     std::int64_t lineFreeUs = 0;
     const auto lineTimeUs = [&](std::size_t count) -> std::int64_t {
         return options_.throttleBaud > 0 ? std::int64_t(count) * 10 * 1000000 / options_.throttleBaud : 0;
@@ -129,7 +129,8 @@ void PtyTerminalSimulator::run()
                 replies = terminal_.receive(piece.bytes);
             }
             for (Bytes& reply : replies) {
-                const std::int64_t at = piece.atUs + std::int64_t(options_.replyDelayMs) * 1000 + lineTimeUs(reply.size());
+                const std::int64_t at =
+                    piece.atUs + std::int64_t(options_.replyDelayMs) * 1000 + lineTimeUs(reply.size());
                 sending.push_back({std::max(at, sending.empty() ? at : sending.back().atUs), std::move(reply)});
             }
         }
@@ -139,7 +140,7 @@ void PtyTerminalSimulator::run()
             while (done < reply.size()) {
                 const ssize_t n = ::write(master_, reply.data() + done, reply.size() - done);
                 if (n <= 0)
-                    break;  // nobody reads the line: the reply is lost, as on a cable
+                    break; // nobody reads the line: the reply is lost, as on a cable
                 done += std::size_t(n);
             }
             sending.pop_front();

@@ -15,7 +15,7 @@ class PtyTerminalSimulator {
 public:
     struct Options {
         SimulatedTerminal::Options terminal;
-        int replyDelayMs = 0;   // time between a request's last byte and the reply
+        int replyDelayMs = 0; // time between a request's last byte and the reply
         // When not 0, bytes take the time they would on a line of this many
         // baud (10 bits a byte) in both directions; a pseudo-terminal itself
         // passes them on at once.

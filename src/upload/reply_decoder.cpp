@@ -12,8 +12,7 @@ namespace {
 
 std::uint32_t le32(const std::uint8_t* p)
 {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16)
-        | (std::uint32_t(p[3]) << 24);
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
 }
 
 std::uint16_t le16(const std::uint8_t* p)
@@ -37,7 +36,7 @@ bool decodeDataRecords(std::span<const std::uint8_t> data, TqvtResult& r)
         const std::uint8_t tag = data[pos];
         const std::uint8_t* p = data.data() + pos + 1;
         const std::size_t rest = data.size() - pos - 1;
-        std::size_t body = 0;  // bytes after the tag
+        std::size_t body = 0; // bytes after the tag
         switch (tag) {
         case 5:
         case 6:
@@ -133,8 +132,7 @@ bool decodeDataRecords(std::span<const std::uint8_t> data, TqvtResult& r)
                 return false;
             r.Text79.assign(reinterpret_cast<const char*>(p + 4), 9);
             break;
-        default:
-            return false;
+        default: return false;
         }
         pos += 1 + body;
     }
@@ -169,7 +167,7 @@ std::uint8_t decodeReply(std::span<const std::uint8_t> b, std::uint8_t requestAd
     const std::size_t dataLength = at(pos++);
     if (dataLength == 0)
         return reply::BadComplement;
-    ++pos;  // the complement-like byte the terminal puts after the length
+    ++pos; // the complement-like byte the terminal puts after the length
     // A CRC-16/ARC over zero bytes is zero, so a block that never arrived
     // would pass as zeros; a reply cut short is refused here instead.
     if (b.size() < pos + dataLength + 2)

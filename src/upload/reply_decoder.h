@@ -25,11 +25,11 @@ struct TqvtResult {
     bool HasText12 = false;
     bool HasTag11 = false;
     std::string Text12;
-    std::string Text32A;  // always 20 bytes once set, zero bytes included
+    std::string Text32A; // always 20 bytes once set, zero bytes included
     std::string Text32B;
     std::string Text14Sel3;
     std::string Text14Other;
-    std::string Text79;   // always 9 bytes once set
+    std::string Text79; // always 9 bytes once set
     std::array<std::uint8_t, 8> Tag16Bytes{};
     std::array<std::uint8_t, 64> Tag35Bytes{};
     std::uint16_t Tag40Word = 0;
@@ -41,13 +41,13 @@ struct TqvtResult {
 // the rest say what was wrong with the reply.
 namespace reply {
 inline constexpr std::uint8_t Ok = 0x00;
-inline constexpr std::uint8_t UnknownRecord = 0x0F;  // also status 15
-inline constexpr std::uint8_t NoReply = 0x10;        // nothing, or not starting with AA
-inline constexpr std::uint8_t BadComplement = 0x20;  // address/status complement, or empty data block
+inline constexpr std::uint8_t UnknownRecord = 0x0F; // also status 15
+inline constexpr std::uint8_t NoReply = 0x10;       // nothing, or not starting with AA
+inline constexpr std::uint8_t BadComplement = 0x20; // address/status complement, or empty data block
 inline constexpr std::uint8_t WrongAddress = 0x30;
 inline constexpr std::uint8_t ReadFailed = 0x40;
-inline constexpr std::uint8_t TooShort = 0x50;       // AA but under 5 bytes
-inline constexpr std::uint8_t BadCrc = 0x60;         // data block CRC wrong or block cut short
+inline constexpr std::uint8_t TooShort = 0x50; // AA but under 5 bytes
+inline constexpr std::uint8_t BadCrc = 0x60;   // data block CRC wrong or block cut short
 } // namespace reply
 
 // Checks an unstuffed reply to a request sent to `requestAddress` and decodes

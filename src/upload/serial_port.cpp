@@ -27,7 +27,7 @@ namespace {
 
 std::string groupOf(const std::string& device)
 {
-    struct stat st{};
+    struct stat st {};
     if (::stat(device.c_str(), &st) != 0)
         return {};
     if (const struct group* g = ::getgrgid(st.st_gid))
@@ -62,7 +62,7 @@ bool isReadFailure(QSerialPort::SerialPortError e)
 
 bool isPseudoTerminal(int fd)
 {
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode))
         return false;
     // Unix98 pseudo-terminal slaves have the majors 136 to 143.
@@ -122,10 +122,9 @@ std::uint8_t SerialPort::OpenPort(std::string_view portName, std::string_view sp
         const auto error = port_->error();
         const std::string text = port_->errorString().toLocal8Bit().toStdString();
         const int accessErrno = ::access(failure_.device.c_str(), R_OK | W_OK) == 0 ? 0 : errno;
-        const R reason = portName.empty()
-            ? R::NotFound
-            : classifyOpenFailure(accessErrno, error == QSerialPort::PermissionError,
-                                  error == QSerialPort::DeviceNotFoundError);
+        const R reason = portName.empty() ? R::NotFound
+                                          : classifyOpenFailure(accessErrno, error == QSerialPort::PermissionError,
+                                                                error == QSerialPort::DeviceNotFoundError);
         if (reason == R::NoPermission)
             failure_.group = groupOf(failure_.device);
         port_.reset();
@@ -140,7 +139,7 @@ std::uint8_t SerialPort::OpenPort(std::string_view portName, std::string_view sp
     port_->setReadBufferSize(0);
 
     // Step 3: the current settings of the line.
-    struct termios settings{};
+    struct termios settings {};
     if (::tcgetattr(int(port_->handle()), &settings) != 0)
         return fail(3, R::Other, std::strerror(errno));
 

@@ -54,7 +54,7 @@ bool SimulatedTerminal::takeFrame(std::vector<Bytes>& replies)
             const std::uint8_t b = pending_[raw++];
             if (b == kFrameStart) {
                 if (raw >= pending_.size()) {
-                    --raw;  // wait for the doubled partner
+                    --raw; // wait for the doubled partner
                     return false;
                 }
                 ++raw;
@@ -120,7 +120,7 @@ std::optional<Bytes> SimulatedTerminal::answer(const Request& request)
             break;
         }
         const std::uint32_t at = std::uint32_t(p[1]) | (std::uint32_t(p[2]) << 8) | (std::uint32_t(p[3]) << 16)
-            | (std::uint32_t(p[4]) << 24);
+                                 | (std::uint32_t(p[4]) << 24);
         const std::size_t count = p.size() - 5;
         ++writesSinceErase_;
         say("write " + hex(at) + ", " + std::to_string(count) + " bytes");

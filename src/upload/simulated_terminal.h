@@ -20,9 +20,9 @@ class SimulatedTerminal {
 public:
     struct Options {
         std::uint8_t address = 1;
-        bool silent = false;        // never answer
-        bool badCrc = false;        // answer with a data block whose CRC is wrong
-        std::size_t rejectBlock = 0;  // answer the n-th write after an erase (from 1) with status 1; 0 = none
+        bool silent = false;         // never answer
+        bool badCrc = false;         // answer with a data block whose CRC is wrong
+        std::size_t rejectBlock = 0; // answer the n-th write after an erase (from 1) with status 1; 0 = none
         // Fall silent at the n-th write after an erase (from 1) and answer
         // nothing more until the next erase, as a terminal whose line drops
         // out; 0 = never.
@@ -32,7 +32,7 @@ public:
     // A request as it arrived, after un-stuffing and checks.
     struct Request {
         std::uint8_t address = 0;
-        Bytes payload;  // command code first
+        Bytes payload; // command code first
     };
 
     static constexpr std::size_t kFlashSize = 256 * 1024;

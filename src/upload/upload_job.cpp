@@ -12,18 +12,12 @@ std::string openFailureMessage(const PortOpenFailure& failure)
     case R::NoPermission: {
         const std::string group = failure.group.empty() ? "dialout" : failure.group;
         text += "\n\nYou are not allowed to use " + failure.device + ". Add your user to the group \"" + group
-            + "\" (sudo usermod -aG " + group + " $USER), then log out and back in.";
+                + "\" (sudo usermod -aG " + group + " $USER), then log out and back in.";
         break;
     }
-    case R::InUse:
-        text += "\n\n" + failure.device + " is in use by another program.";
-        break;
-    case R::NotFound:
-        text += "\n\nThere is no serial port " + failure.device + ".";
-        break;
-    case R::BadSpeed:
-        text += "\n\nThe port does not accept that speed.";
-        break;
+    case R::InUse: text += "\n\n" + failure.device + " is in use by another program."; break;
+    case R::NotFound: text += "\n\nThere is no serial port " + failure.device + "."; break;
+    case R::BadSpeed: text += "\n\nThe port does not accept that speed."; break;
     case R::None:
     case R::Other:
         if (!failure.systemText.empty())
@@ -44,8 +38,9 @@ UploadJobResult runUploadJob(const UploadSettings& settings, const std::string& 
         return result;
     }
     if (!speedIndex) {
-        messages.ShowError(std::string(kPortOpenError) + "\n\nChoose one of the speeds 9600, 19200, 38400, 57600 "
-                                                         "and 115200.");
+        messages.ShowError(std::string(kPortOpenError)
+                           + "\n\nChoose one of the speeds 9600, 19200, 38400, 57600 "
+                             "and 115200.");
         return result;
     }
     if (settings.address < 1 || settings.address > 255) {
@@ -69,8 +64,8 @@ UploadJobResult runUploadJob(const UploadSettings& settings, const std::string& 
     UploadProtocol protocol(port, waitClock, state);
     protocol.setFastMode(settings.fast);
     result.started = true;
-    result.outcome = UploadImage(protocol, imagePath, kImageDisplayName, kImageFlashAddress, hooks, pauseClock,
-                                 messages);
+    result.outcome =
+        UploadImage(protocol, imagePath, kImageDisplayName, kImageFlashAddress, hooks, pauseClock, messages);
     return result;
 }
 

@@ -19,12 +19,12 @@ std::string openFailureMessage(const PortOpenFailure& failure);
 struct UploadSettings {
     std::string portName;
     std::string speedText = "115200";
-    int address = 1;     // 1..255
-    bool fast = false;   // stop waiting as soon as a valid reply is in
+    int address = 1;   // 1..255
+    bool fast = false; // stop waiting as soon as a valid reply is in
 };
 
 struct UploadJobResult {
-    bool started = false;  // the port opened and the sequence ran
+    bool started = false; // the port opened and the sequence ran
     std::uint8_t openCode = 0;
     UploadOutcome outcome;
 

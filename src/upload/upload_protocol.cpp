@@ -8,8 +8,7 @@ namespace qvt {
 
 UploadProtocol::UploadProtocol(ByteChannel& channel, Clock& clock, UploadState& state)
     : channel_(channel), clock_(clock), state_(state)
-{
-}
+{}
 
 std::uint8_t UploadProtocol::Exchange(std::uint8_t address, std::span<const std::uint8_t> payload)
 {
@@ -53,8 +52,7 @@ std::uint8_t UploadProtocol::Exchange(std::uint8_t address, std::span<const std:
 std::uint8_t UploadProtocol::EraseFlashPages(std::uint8_t address, std::uint16_t firstPage, std::uint16_t endPage)
 {
     state_.TimeFactor = kEraseTimeFactor;
-    const std::uint8_t payload[] = {0x8B,
-                                    std::uint8_t(firstPage & 0xFF), std::uint8_t(firstPage >> 8),
+    const std::uint8_t payload[] = {0x8B, std::uint8_t(firstPage & 0xFF), std::uint8_t(firstPage >> 8),
                                     std::uint8_t(endPage & 0xFF), std::uint8_t(endPage >> 8)};
     return Exchange(address, payload);
 }
@@ -65,8 +63,7 @@ std::uint8_t UploadProtocol::WriteFlashBlock(std::uint8_t address, std::uint32_t
     if (block.size() > kFlashBlockSize)
         throw std::invalid_argument("a flash block holds at most 64 bytes");
     state_.TimeFactor = kWriteTimeFactor;
-    Bytes payload{0x7B,
-                  std::uint8_t(flashAddress & 0xFF), std::uint8_t((flashAddress >> 8) & 0xFF),
+    Bytes payload{0x7B, std::uint8_t(flashAddress & 0xFF), std::uint8_t((flashAddress >> 8) & 0xFF),
                   std::uint8_t((flashAddress >> 16) & 0xFF), std::uint8_t(flashAddress >> 24)};
     payload.insert(payload.end(), block.begin(), block.end());
     return Exchange(address, payload);

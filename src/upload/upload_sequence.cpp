@@ -55,8 +55,7 @@ std::string UploadEndSummary(const UploadOutcome& outcome)
 }
 
 UploadOutcome UploadImage(UploadProtocol& protocol, const std::string& imagePath, std::string_view displayName,
-                          std::uint32_t startAddress, const UploadHooks& hooks, Clock& pauseClock,
-                          Messages& messages)
+                          std::uint32_t startAddress, const UploadHooks& hooks, Clock& pauseClock, Messages& messages)
 {
     const auto status = [&](std::string_view text) {
         if (hooks.setStatus)
@@ -103,8 +102,8 @@ UploadOutcome UploadImage(UploadProtocol& protocol, const std::string& imagePath
                 break;
             }
             const auto block = std::span(image).subspan(k * kFlashBlockSize, kFlashBlockSize);
-            const std::uint8_t code
-                = protocol.WriteFlashBlock(address, startAddress + std::uint32_t(k * kFlashBlockSize), block);
+            const std::uint8_t code =
+                protocol.WriteFlashBlock(address, startAddress + std::uint32_t(k * kFlashBlockSize), block);
             if (code != reply::Ok) {
                 outcome.result = UploadOutcome::Result::BlockRejected;
                 outcome.rejectCode = code;

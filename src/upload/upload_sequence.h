@@ -34,18 +34,18 @@ struct UploadHooks {
 
 struct UploadOutcome {
     enum class Result {
-        Completed,       // every block accepted
-        ImageNotOpened,  // the image file could not be opened
-        ImageReadError,  // reading the opened image file failed
-        ImageTooLarge,   // longer than kMaxImageSize
-        BlockRejected,   // a block's reply code was not 0
+        Completed,      // every block accepted
+        ImageNotOpened, // the image file could not be opened
+        ImageReadError, // reading the opened image file failed
+        ImageTooLarge,  // longer than kMaxImageSize
+        BlockRejected,  // a block's reply code was not 0
     };
     Result result = Result::Completed;
     std::size_t imageSize = 0;
     std::size_t blockCount = 0;
     std::size_t blocksAccepted = 0;
-    std::uint8_t rejectCode = 0;  // reply code of the rejected block
-    bool cancelled = false;       // stopped on request after blocksAccepted blocks
+    std::uint8_t rejectCode = 0; // reply code of the rejected block
+    bool cancelled = false;      // stopped on request after blocksAccepted blocks
 
     bool ok() const { return result == Result::Completed && !cancelled; }
 };
@@ -67,7 +67,6 @@ std::string UploadEndSummary(const UploadOutcome& outcome);
 // `pauseClock` paces the two pauses (about two and three seconds) that give
 // the terminal time to erase and to reset.
 UploadOutcome UploadImage(UploadProtocol& protocol, const std::string& imagePath, std::string_view displayName,
-                          std::uint32_t startAddress, const UploadHooks& hooks, Clock& pauseClock,
-                          Messages& messages);
+                          std::uint32_t startAddress, const UploadHooks& hooks, Clock& pauseClock, Messages& messages);
 
 } // namespace qvt

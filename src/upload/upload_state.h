@@ -23,9 +23,9 @@ int replyWaitMs(std::uint16_t timeFactor, int speedIndex);
 
 // What the upload keeps between exchanges and between uploads.
 struct UploadState {
-    int TerminalAddress = 1;           // 1..255
+    int TerminalAddress = 1; // 1..255
     int SpeedIndex = kDefaultSpeedIndex;
-    std::uint16_t TimeFactor = 0;      // set by each command before its exchange
+    std::uint16_t TimeFactor = 0; // set by each command before its exchange
     TqvtResult LastReply;
 };
 

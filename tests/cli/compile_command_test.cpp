@@ -75,8 +75,8 @@ TEST_F(CliTest, CompilesTheSampleProject)
     EXPECT_TRUE(ImageChecksumValid(imageBytes));
     char checksum[8];
     std::snprintf(checksum, sizeof checksum, "0x%04X", unsigned(ImageChecksum(imageBytes)));
-    EXPECT_EQ(run.out, path + ": wrote " + image + ", " + std::to_string(bytes.size()) + " bytes, checksum " +
-                           checksum + "\n");
+    EXPECT_EQ(run.out,
+              path + ": wrote " + image + ", " + std::to_string(bytes.size()) + " bytes, checksum " + checksum + "\n");
 
     // The same image the designer's compile gives.
     ScriptedMessages messages;
@@ -94,8 +94,8 @@ TEST_F(CliTest, OutputOption)
     const QString project = Q(Save("stock.zmk"));
     const QString image = Q(dir.path("image.bin"));
     const QStringList forms[] = {
-        {project, "-o", image}, {project, "--output", image}, {project, "--output=" + image}, {project, "-o" + image},
-        {"-o", image, project},
+        {project, "-o", image},  {project, "--output", image}, {project, "--output=" + image},
+        {project, "-o" + image}, {"-o", image, project},
     };
     for (const QStringList& args : forms) {
         SCOPED_TRACE(args.join(' ').toStdString());
@@ -120,8 +120,8 @@ TEST_F(CliTest, ItemErrorsOfTheFirstMachineWithErrors)
     const QvtRun run = runQvt({"compile", Q(path)});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, path + ": Online: item 900: Target must be selected\n" + path +
-                           ": Online: item 900: [Next] Connection must be defined\n");
+    EXPECT_EQ(run.err, path + ": Online: item 900: Target must be selected\n" + path
+                           + ": Online: item 900: [Next] Connection must be defined\n");
     EXPECT_FALSE(Exists(dir.path("broken.ITF")));
 
     const std::string errors = path + ": Online: item 900: Target must be selected\n" +           //
@@ -253,8 +253,8 @@ TEST_F(CliTest, ImageThatCannotBeWritten)
     const QvtRun run = runQvt({"compile", Q(path), "-o", Q(dir.path("missing/stock.ITF"))});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err.rfind(path + ": Could not create the file...\n" + path + ": could not create the image file " +
-                                dir.path("missing/stock.ITF"),
+    EXPECT_EQ(run.err.rfind(path + ": Could not create the file...\n" + path + ": could not create the image file "
+                                + dir.path("missing/stock.ITF"),
                             0),
               0u)
         << run.err;
@@ -274,7 +274,7 @@ TEST_F(CliTest, FailedWriteLeavesTheOldImageWhole)
     const std::string err = p.readAllStandardError().toStdString();
     EXPECT_EQ(err.rfind(path + ": writing the image file " + image + " failed: ", 0), 0u) << err;
     EXPECT_EQ(readFile(image), "old image");
-    EXPECT_EQ(QDir(Q(dir.path(""))).entryList(QDir::Files).size(), 2);  // no temporary file left
+    EXPECT_EQ(QDir(Q(dir.path(""))).entryList(QDir::Files).size(), 2); // no temporary file left
 }
 
 TEST_F(CliTest, UnreadableProject)

@@ -31,7 +31,10 @@ std::string projectWithLabel(const TempDir& dir, const std::string& name, const 
     return path;
 }
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
 
 // The variables of the sample project, whose initial values the printer
 // stream carries.
@@ -91,7 +94,12 @@ TEST(LabelCommand, ExitCodes)
     TempDir dir;
     const std::string good = projectWithLabel(dir, "good.zmk", BuildLabelText(sampleProjectDesign(), resetTable()));
     const std::string broken = projectWithLabel(dir, "broken.zmk", "#1#cnt=1\\#Tip=Yazi\\");
-    struct Row { const char* what; QStringList args; int code; const char* says; };
+    struct Row {
+        const char* what;
+        QStringList args;
+        int code;
+        const char* says;
+    };
     const Row rows[] = {
         {"help", {"--help"}, 0, ""},
         {"no project", {}, 2, "qvt label: missing PROJECT.zmk\nusage: qvt label"},

@@ -16,7 +16,10 @@ using namespace qvt::test;
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
 
 // The sample project with the given barcode type and the item code (str01)
 // and quantity (int01) given initial values.

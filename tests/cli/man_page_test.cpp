@@ -18,7 +18,10 @@ namespace {
 const char* const kCommands[] = {"compile", "check", "label", "upload", "ports", "simulate", "render", "run"};
 
 // Runs of blanks and line breaks as one blank, so that wrapped text compares.
-std::string squeezed(const QString& text) { return text.simplified().toStdString(); }
+std::string squeezed(const QString& text)
+{
+    return text.simplified().toStdString();
+}
 
 // The page as man shows it, without hyphenation or justification on lines
 // long enough that only paragraphs break.

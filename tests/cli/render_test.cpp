@@ -55,7 +55,7 @@ protected:
         };
         auto& input = static_cast<TItcInputMenu&>(place(KindInput, 1, 0, 0));
         input.stateNumber = 5;
-        input.screenText = "COUNT \xFE\r\nNEXT";  // 0xFE is "ş"
+        input.screenText = "COUNT \xFE\r\nNEXT"; // 0xFE is "ş"
         input.SetConnection("OK", 2, messages);
         input.SetConnection("Error", 3, messages);
         input.SetConnection("Cancel", 4, messages);
@@ -79,7 +79,8 @@ protected:
     QJsonObject renderJson(QStringList extra = {})
     {
         if (!extra.contains("--machine"))
-            extra << "--machine" << "online";
+            extra << "--machine"
+                  << "online";
         const std::string out = dir_.path("picture.json");
         const QvtRun run = render(extra, out);
         EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -171,10 +172,9 @@ TEST_F(RenderTest, SelectionSetsTheHighlights)
         QString select;
         std::vector<int> highlights;
     } cases[] = {
-        {"1", {1, 1, 1}},       // the item, no exit: all its connections
-        {"1:OK", {0, 2, 0}},    // the selected connection only
-        {"1:Cancel", {2, 0, 0}},
-        {"3", {0, 0, 0}},       // another item
+        {"1", {1, 1, 1}},                          // the item, no exit: all its connections
+        {"1:OK", {0, 2, 0}},                       // the selected connection only
+        {"1:Cancel", {2, 0, 0}}, {"3", {0, 0, 0}}, // another item
         {"3:Less", {0, 0, 0}},
     };
     for (const auto& c : cases) {
@@ -214,8 +214,8 @@ TEST_F(RenderTest, BadArgumentsAndUnreadableProjectsExitWithTwo)
 
     for (const std::string& project : {broken, dir_.path("missing.zmk")}) {
         SCOPED_TRACE(project);
-        const QvtRun run = runQvt({"render", QString::fromStdString(project), "--machine", "online", "-o",
-                                   QString::fromStdString(out)});
+        const QvtRun run = runQvt(
+            {"render", QString::fromStdString(project), "--machine", "online", "-o", QString::fromStdString(out)});
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.err.rfind("qvt render: " + project + ": ", 0), 0u) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;

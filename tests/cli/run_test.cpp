@@ -42,7 +42,8 @@ TEST(RunCommand, GivesTheKeptTracesOfTheSample)
         SCOPED_TRACE(g.name);
         QStringList args = {"run", Q(sourcePath("examples/stockcount.zmk")), "--script", Q(sourcePath(g.script))};
         if (g.mode == TerminalMode::Offline)
-            args << "--mode" << "offline";
+            args << "--mode"
+                 << "offline";
         if (g.flashRecords != 1000)
             args << "--flash-records" << QString::number(g.flashRecords);
         if (g.clock)
@@ -139,7 +140,8 @@ TEST(RunCommand, AnErrorOfTheProgramEndsTheTraceAndExitsOne)
     const std::vector<std::string> lines = LinesOf(readFile(dir.path("t")));
     // start, a set and a step for each of the 100,000 additions, end
     ASSERT_EQ(lines.size(), 1u + 2u * 100000u + 1u);
-    EXPECT_EQ(lines.back(), "{\"event\":\"end\",\"reason\":\"no wait after 100,000 instructions\",\"waiting\":\"none\"}");
+    EXPECT_EQ(lines.back(),
+              "{\"event\":\"end\",\"reason\":\"no wait after 100,000 instructions\",\"waiting\":\"none\"}");
 }
 
 TEST(RunCommand, RefusesWithOneLineAndExitTwo)
@@ -163,16 +165,17 @@ TEST(RunCommand, RefusesWithOneLineAndExitTwo)
     const std::vector<Case> cases = {
         {{"run", Q(good), "--mode", "both"}, "qvt run: --mode must be online or offline\nusage: qvt run ", true},
         {{"run", Q(good), "--clock", "2026-01-01 08:00"},
-         "qvt run: --clock must be a time YYYY-MM-DDTHH:MM:SS from the year 2000 on\nusage: qvt run ", true},
+         "qvt run: --clock must be a time YYYY-MM-DDTHH:MM:SS from the year 2000 on\nusage: qvt run ",
+         true},
         {{"run", Q(good), "--flash-records", "-1"},
-         "qvt run: --flash-records must be a number of records from 0 to 1000000\nusage: qvt run ", true},
+         "qvt run: --flash-records must be a number of records from 0 to 1000000\nusage: qvt run ",
+         true},
         {{"run", Q(dir.path("none.ITF"))}, "qvt run: " + dir.path("none.ITF") + ": cannot read the image\n"},
         {{"run", Q(dir.path("short.ITF"))},
          "qvt run: " + dir.path("short.ITF") + ": the image is 12269 bytes long; an image has at least 12270\n"},
         {{"run", Q(dir.path("bad.ZMK"))},
          "qvt run: " + dir.path("bad.ZMK") + ": Online: item 1: Target must be selected\n"},
-        {{"run", Q(good), "--mode", "offline"},
-         "qvt run: " + good + ": the image has no Offline program\n"},
+        {{"run", Q(good), "--mode", "offline"}, "qvt run: " + good + ": the image has no Offline program\n"},
         {{"run", Q(good), "--script", Q(dir.path("script")), "--trace", Q(trace)},
          "qvt run: " + dir.path("script") + ":3: wait needs a number of milliseconds from 0 to 2147483647\n"},
         {{"run", Q(good), "--script", Q(dir.path("absent"))},

@@ -55,10 +55,11 @@ TEST_F(Cli, UploadsToTheSimulatorAndExitsWithZero)
 {
     const std::string image = imageBytes(700);
     qvt::test::writeFile(dir_.path("a.ITF"), image);
-    const std::string device = startSimulator({"--address", "85", "--dump", QString::fromStdString(dir_.path("got.bin"))});
+    const std::string device =
+        startSimulator({"--address", "85", "--dump", QString::fromStdString(dir_.path("got.bin"))});
     ASSERT_FALSE(device.empty());
     const QvtRun run = upload({QString::fromStdString(dir_.path("a.ITF")), "--port", QString::fromStdString(device),
-                            "--address", "85", "--fast"});
+                               "--address", "85", "--fast"});
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("Upload Completed"), std::string::npos) << run.out;
     ASSERT_TRUE(simulator_.waitForFinished(10000));

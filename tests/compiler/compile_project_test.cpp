@@ -25,7 +25,10 @@ protected:
         project.projectFileName = dir.path("stock.zmk");
     }
 
-    void SetMachine(MachineId id, Machine& machine) { ASSERT_TRUE(machine.list.SaveToMachineText(project.machineText(id))); }
+    void SetMachine(MachineId id, Machine& machine)
+    {
+        ASSERT_TRUE(machine.list.SaveToMachineText(project.machineText(id)));
+    }
 
     CompileResult Compile() { return CompileProject(project, CompileSettings::ForProject(project), messages); }
 
@@ -104,9 +107,9 @@ TEST_F(CompileProjectTest, TimerMachineContinuesItsMainMachine)
     EXPECT_EQ(builder.onlineTimerBase, 12);
     // GetDate at table index 12 jumps to index 12 + 3 - 1.
     EXPECT_EQ(CodeOf(builder.onlineCode), (Bytes{7, 0, 11, 0, 254, 197, 0, 14, 0, 254}));
-    EXPECT_EQ(JumpEntry(builder.onlineCode, 11), 4);   // the Online machine's Return
-    EXPECT_EQ(JumpEntry(builder.onlineCode, 12), 5);   // the timer machine's entry
-    EXPECT_EQ(JumpEntry(builder.onlineCode, 14), 9);   // its Return
+    EXPECT_EQ(JumpEntry(builder.onlineCode, 11), 4); // the Online machine's Return
+    EXPECT_EQ(JumpEntry(builder.onlineCode, 12), 5); // the timer machine's entry
+    EXPECT_EQ(JumpEntry(builder.onlineCode, 14), 9); // its Return
     EXPECT_EQ(JumpEntry(builder.onlineCode, 999), 10);
 }
 
@@ -121,7 +124,7 @@ TEST_F(CompileProjectTest, TimerStatesBeyondTheJumpTableAreNotStored)
     TIT builder("x.zmk", "V1");
     ErrorList errors;
     builder.CompileMachine(MachineId::Online, online.list, errors);
-    builder.onlineCode[kJumpTableOffset + kJumpTableSize] = 0x77;  // the first byte past the table
+    builder.onlineCode[kJumpTableOffset + kJumpTableSize] = 0x77; // the first byte past the table
     builder.CompileMachine(MachineId::OnlineTimer, timer.list, errors);
     EXPECT_EQ(JumpEntry(builder.onlineCode, 998), 5);
     EXPECT_EQ(JumpEntry(builder.onlineCode, 999), 6);
@@ -131,8 +134,8 @@ TEST_F(CompileProjectTest, TimerStatesBeyondTheJumpTableAreNotStored)
 struct TableEndCase {
     const char* name;
     int mainHighestId;
-    std::vector<std::pair<int, int>> timerGetDates;  // id and Next of each GetDate
-    const char* failure;                              // nullptr: the image is written
+    std::vector<std::pair<int, int>> timerGetDates; // id and Next of each GetDate
+    const char* failure;                            // nullptr: the image is written
 };
 
 void PrintTo(const TableEndCase& c, std::ostream* out)
@@ -174,12 +177,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TimerTableEndTest,
     testing::Values(
         TableEndCase{"LastEntry", 998, {{1, 2}, {2, 1}}, nullptr},
-        TableEndCase{"JumpPastTheTable", 998, {{1, 3}, {3, 1}},
+        TableEndCase{"JumpPastTheTable",
+                     998,
+                     {{1, 3}, {3, 1}},
                      "Online/Timer: item 1: connection to item 3 leads to table index 1000, past the 1000-entry jump "
                      "table (the main machine's highest id is 998)"},
         // States that cannot run may lead anywhere.
         TableEndCase{"UnreachableLeadsOn", 998, {{1, 2}, {2, 1}, {3, 4}, {4, 3}}, nullptr},
-        TableEndCase{"MainMachineUsesId1000", 1000, {{1, 1}},
+        TableEndCase{"MainMachineUsesId1000",
+                     1000,
+                     {{1, 1}},
                      "Online/Timer: the timer machine would start at table index 1000, past the 1000-entry jump "
                      "table (its main machine uses id 1000)"},
         TableEndCase{"MainMachineUsesId1000NoTimer", 1000, {}, nullptr}));
@@ -243,11 +250,12 @@ TEST_P(TimerMachineKindsTest, ScreenAndStateItemsAreRefused)
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, TimerMachineKindsTest,
-    testing::Values(
-        RefusedKindCase{MachineId::OnlineTimer, KindInput, "Online/Timer: item 2: Input items cannot run in a timer machine"},
-        RefusedKindCase{MachineId::OfflineTimer, KindReadKey,
-                        "Offline/Timer: item 2: ReadKey items cannot run in a timer machine"},
-        RefusedKindCase{MachineId::OnlineTimer, KindSync, "Online/Timer: item 2: Sync items cannot run in a timer machine"}));
+    testing::Values(RefusedKindCase{MachineId::OnlineTimer, KindInput,
+                                    "Online/Timer: item 2: Input items cannot run in a timer machine"},
+                    RefusedKindCase{MachineId::OfflineTimer, KindReadKey,
+                                    "Offline/Timer: item 2: ReadKey items cannot run in a timer machine"},
+                    RefusedKindCase{MachineId::OnlineTimer, KindSync,
+                                    "Online/Timer: item 2: Sync items cannot run in a timer machine"}));
 
 TEST_F(CompileProjectTest, FullProjectImage)
 {
@@ -324,7 +332,7 @@ TEST_F(CompileProjectTest, ErrorsInTimerMachineStopBeforeOffline)
     Machine online;
     AddGetSeq(online, 1, 1);
     Machine timer;
-    timer.add<TItcGetTime>(1);  // no target, no Next
+    timer.add<TItcGetTime>(1); // no target, no Next
     SetMachine(MachineId::Online, online);
     SetMachine(MachineId::OnlineTimer, timer);
     // Compiling the Offline machine would show this line's message.
@@ -334,8 +342,7 @@ TEST_F(CompileProjectTest, ErrorsInTimerMachineStopBeforeOffline)
     const CompileResult result = Compile();
     ASSERT_EQ(result.outcome, CompileOutcome::ErrorsInMachine);
     EXPECT_EQ(result.machine, MachineId::OnlineTimer);
-    EXPECT_EQ(result.errors.records(),
-              (std::vector<ErrorRecord>{{1, ErrTargetNotSelected}, {1, ErrNextNotConnected}}));
+    EXPECT_EQ(result.errors.records(), (std::vector<ErrorRecord>{{1, ErrTargetNotSelected}, {1, ErrNextNotConnected}}));
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(readFile(dir.path("stock.ITF")), "old image");
 }
@@ -423,8 +430,7 @@ TEST_F(CompileProjectTest, ImageThatCannotBeCreatedIsAFailure)
     const CompileResult result = Compile();
     EXPECT_EQ(result.outcome, CompileOutcome::CompileFailed);
     EXPECT_EQ(messages.errors(), (std::vector<std::string>{"Could not create the file..."}));
-    EXPECT_NE(result.reason.find("could not create the image file " + dir.path("missing/stock.ITF")),
-              std::string::npos)
+    EXPECT_NE(result.reason.find("could not create the image file " + dir.path("missing/stock.ITF")), std::string::npos)
         << result.reason;
 }
 
@@ -454,7 +460,7 @@ TEST_F(CompileProjectTest, NoProjectOpen)
 TEST_F(CompileProjectTest, CheckGoesOnAfterErrorsAndFailures)
 {
     Machine online;
-    online.add<TItcGetSequence>(4);  // no target, no Next
+    online.add<TItcGetSequence>(4); // no target, no Next
     Machine onlineTimer;
     onlineTimer.add<TItcTmrReturn>(1);
     Machine offline;

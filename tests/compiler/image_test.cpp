@@ -73,7 +73,7 @@ TEST_F(ImageTest, CodeBlocksFollowEachOther)
     FillCode(builder->offlineCode, 20);
     builder->onlineCode[kStateTableOffset] = 0x11;
     builder->onlineCode[kJumpTableOffset + 1998] = 0x22;
-    builder->offlineCode[kStateTableOffset] = 0x33;  // only the Online state table goes in
+    builder->offlineCode[kStateTableOffset] = 0x33; // only the Online state table goes in
     builder->offlineCode[kJumpTableOffset] = 0x44;
     for (int i = 0; i < kScreenSize; ++i) {
         builder->offlineScreens[size_t(i)] = 'F';
@@ -120,7 +120,7 @@ TEST_F(ImageTest, OnlineOnly)
 TEST_F(ImageTest, OfflineOnlyStartsWhereOnlineWouldHave)
 {
     FillCode(builder->offlineCode, 45);
-    builder->onlineCode[kJumpTableOffset] = 0x55;  // no code: the tables stay out
+    builder->onlineCode[kJumpTableOffset] = 0x55; // no code: the tables stay out
     const Bytes image = Layout();
     EXPECT_EQ(image[0], 0);
     EXPECT_EQ(image[1], 0xAA);
@@ -132,7 +132,7 @@ TEST_F(ImageTest, OfflineOnlyStartsWhereOnlineWouldHave)
 
 TEST_F(ImageTest, StringInitialValues)
 {
-    variables[1].initialValue = "ABCDEFGHIJKLMNOPQRSTUVWXY";  // 25 characters
+    variables[1].initialValue = "ABCDEFGHIJKLMNOPQRSTUVWXY"; // 25 characters
     variables[2].initialValue = "abc";
     variables[30].initialValue = std::string("\xFF\x00z", 3);
     const Bytes image = Layout();
@@ -178,25 +178,25 @@ TEST_P(InitialValueTest, ConvertsOrGivesZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, InitialValueTest,
-                         testing::Values(InitialValueCase{"12", 12, 12.0f},             //
-                                         InitialValueCase{"  12\t", 12, 12.0f},         //
-                                         InitialValueCase{"-7", -7, -7.0f},             //
-                                         InitialValueCase{"+7", 7, 7.0f},               //
-                                         InitialValueCase{"+-7", 0, 0.0f},              // two signs
-                                         InitialValueCase{"+", 0, 0.0f},                //
+                         testing::Values(InitialValueCase{"12", 12, 12.0f},     //
+                                         InitialValueCase{"  12\t", 12, 12.0f}, //
+                                         InitialValueCase{"-7", -7, -7.0f},     //
+                                         InitialValueCase{"+7", 7, 7.0f},       //
+                                         InitialValueCase{"+-7", 0, 0.0f},      // two signs
+                                         InitialValueCase{"+", 0, 0.0f},        //
                                          InitialValueCase{"2147483647", 2147483647, 2147483647.0f},
-                                         InitialValueCase{"2147483648", 0, 2147483648.0f},  // beyond 32 bits
-                                         InitialValueCase{"x", 0, 0.0f},                //
-                                         InitialValueCase{"", 0, 0.0f},                 //
-                                         InitialValueCase{"1.5", 0, 1.5f},              //
-                                         InitialValueCase{"1,5", 0, 1.5f},              //
-                                         InitialValueCase{" -0,25 ", 0, -0.25f},        //
-                                         InitialValueCase{"1,234.5", 0, 0.0f},          // two separators
-                                         InitialValueCase{"1.2.3", 0, 0.0f},            //
-                                         InitialValueCase{"2e3", 0, 2000.0f},           //
-                                         InitialValueCase{"inf", 0, 0.0f},              //
-                                         InitialValueCase{"nan", 0, 0.0f},              //
-                                         InitialValueCase{"1e39", 0, 0.0f}));           // beyond single precision
+                                         InitialValueCase{"2147483648", 0, 2147483648.0f}, // beyond 32 bits
+                                         InitialValueCase{"x", 0, 0.0f},                   //
+                                         InitialValueCase{"", 0, 0.0f},                    //
+                                         InitialValueCase{"1.5", 0, 1.5f},                 //
+                                         InitialValueCase{"1,5", 0, 1.5f},                 //
+                                         InitialValueCase{" -0,25 ", 0, -0.25f},           //
+                                         InitialValueCase{"1,234.5", 0, 0.0f},             // two separators
+                                         InitialValueCase{"1.2.3", 0, 0.0f},               //
+                                         InitialValueCase{"2e3", 0, 2000.0f},              //
+                                         InitialValueCase{"inf", 0, 0.0f},                 //
+                                         InitialValueCase{"nan", 0, 0.0f},                 //
+                                         InitialValueCase{"1e39", 0, 0.0f}));              // beyond single precision
 
 TEST_F(ImageTest, VersionPaddedWithSpaces)
 {
@@ -292,7 +292,7 @@ TEST_F(ImageTest, ChecksumWrapsAt16Bits)
 {
     Bytes bytes(12270, 0);
     for (size_t i = 4; i < 4 + 300; ++i)
-        bytes[i] = 0xFF;  // 76500 = 65536 + 10964
+        bytes[i] = 0xFF; // 76500 = 65536 + 10964
     EXPECT_EQ(ImageChecksum(bytes), 10964);
 }
 

@@ -392,7 +392,8 @@ TEST(Instruction, InputAndReadKeyFillStateTableAndScreens)
     EXPECT_EQ(builder.onlineScreenCount, 2);
     // The ReadKey's screen number is 1.
     EXPECT_EQ(builder.onlineCode[kCodeStart + 17 + 2], 1);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&builder.onlineScreens[0]), 20), "HELLO" + std::string(15, ' '));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&builder.onlineScreens[0]), 20),
+              "HELLO" + std::string(15, ' '));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&builder.onlineScreens[160]), 40),
               std::string(20, ' ') + "KEY" + std::string(17, ' '));
 }
@@ -474,15 +475,15 @@ INSTANTIATE_TEST_SUITE_P(
                       n.nextTarget = 1;
                   },
                   {{1, ErrTargetNotSelected}}},
-        ErrorCase{"GetTimeNeedsNext",
-                  [](Machine& m) { m.add<TItcGetTime>(1).target = 30; },
-                  {{1, ErrNextNotConnected}}},
-        ErrorCase{"WriteToFlashEveryCheck",
-                  [](Machine& m) {
-                      auto& w = m.add<TItcWriteToFlash>(1);
-                      w.source2 = 81;
-                  },
-                  {{1, ErrSourceNotSelected}, {1, ErrSourceNotSelected}, {1, ErrOkNotConnected}, {1, ErrErrNotConnected}}},
+        ErrorCase{
+            "GetTimeNeedsNext", [](Machine& m) { m.add<TItcGetTime>(1).target = 30; }, {{1, ErrNextNotConnected}}},
+        ErrorCase{
+            "WriteToFlashEveryCheck",
+            [](Machine& m) {
+                auto& w = m.add<TItcWriteToFlash>(1);
+                w.source2 = 81;
+            },
+            {{1, ErrSourceNotSelected}, {1, ErrSourceNotSelected}, {1, ErrOkNotConnected}, {1, ErrErrNotConnected}}},
         ErrorCase{"WriteToFlashSecondSourceSpecials",
                   [](Machine& m) {
                       auto& a = m.add<TItcWriteToFlash>(1);
@@ -563,8 +564,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ProcessEveryCheck",
                   [](Machine& m) {
                       auto& p = m.add<TItcProcess>(1);
-                      p.target = 108;  // a digital input cannot be written
-                      p.source = 113;  // nor a digital output read
+                      p.target = 108; // a digital input cannot be written
+                      p.source = 113; // nor a digital output read
                   },
                   {{1, ErrTargetNotSelected}, {1, ErrSourceNotSelected}, {1, ErrNextNotConnected}}},
         ErrorCase{"ProcessSpecialsAccepted",
@@ -617,7 +618,7 @@ TEST(ItemErrors, ListKeepsTheFirst99)
 {
     Machine m;
     for (int id = 1; id <= 120; ++id)
-        m.add<TitcSecOfCentury>(id).target = 31;  // Next not connected
+        m.add<TitcSecOfCentury>(id).target = 31; // Next not connected
     const CheckResult result = CheckMachine(MachineId::Online, m.list);
     ASSERT_EQ(result.errors.count(), 99);
     EXPECT_EQ(result.errors[0], (ErrorRecord{1, ErrNextNotConnected}));
@@ -662,7 +663,7 @@ TEST(ItemErrors, SameStateNumberInAnotherMachineIsFine)
 struct FailureCase {
     const char* name;
     std::function<void(Machine&)> build;
-    const char* expected;  // the failure's description
+    const char* expected; // the failure's description
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out)
@@ -684,70 +685,63 @@ TEST_P(LimitTest, FailsTheCompile)
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, LimitTest,
-    testing::Values(
-        FailureCase{"StateNumberAbove255",
-                    [](Machine& m) { m.add<TItcSync>(3).stateNumber = 256; },
-                    "Online: item 3: State # 256 is outside 0..255"},
-        FailureCase{"NegativeStateNumber",
-                    [](Machine& m) { m.add<TItcReadKeyMenu>(3).stateNumber = -1; },
-                    "Online: item 3: State # -1 is outside 0..255"},
-        FailureCase{"InputColumnBeyondByte",
-                    [](Machine& m) { m.add<TItcInputMenu>(2).inputColumn = 256; },
-                    "Online: item 2: Input Pos. Col 256 does not fit in one byte (0..255)"},
-        FailureCase{"InputFormatBeyondByte",
-                    [](Machine& m) { m.add<TItcInputMenu>(2).inputFormat = 0x121; },
-                    "Online: item 2: input format 289 does not fit in one byte (0..255)"},
-        FailureCase{"Tag",
-                    [](Machine& m) { m.add<TItcWriteToFlash>(1).tag = 256; },
-                    "Online: item 1: Const.Integer 256 does not fit in one byte (0..255)"},
-        FailureCase{"Operation",
-                    [](Machine& m) { m.add<TItcProcess>(1).operation = -1; },
-                    "Online: item 1: Operation -1 does not fit in one byte (0..255)"},
-        FailureCase{"Occurrence",
-                    [](Machine& m) { m.add<TItcStrPos>(1).occurrence = 256; },
-                    "Online: item 1: Position 256 does not fit in one byte (0..255)"},
-        // Start goes out counted from 0; the failure names what was typed.
-        FailureCase{"ConstantStart",
-                    [](Machine& m) { m.add<TItcStrCopy>(1).constStart = 300; },
-                    "Online: item 1: Cons.Start 300 is outside 0..256"},
-        FailureCase{"ConstantStartOfARealGoesOutAsTyped",
-                    [](Machine& m) {
-                        auto& s = m.add<TItcStrCopy>(1);
-                        s.source = 81;
-                        s.constStart = 256;
-                    },
-                    "Online: item 1: Cons.Start 256 is outside 0..255"},
-        FailureCase{"ConstantEnd",
-                    [](Machine& m) { m.add<TItcStrCat>(1).constEnd = -4; },
-                    "Online: item 1: Cons.End -4 is outside 0..255"},
-        FailureCase{"ConstantEndBeyondByte",
-                    [](Machine& m) { m.add<TItcStrCat>(1).constEnd = 256; },
-                    "Online: item 1: Cons.End 256 is outside 0..255"},
-        FailureCase{"IntegerConstantBeyond32Bits",
-                    [](Machine& m) {
-                        auto& p = m.add<TItcProcess>(1);
-                        p.target = 31;
-                        p.constValue = 2147483648.0;
-                    },
-                    "Online: item 1: constant 2147483648.000000 does not fit a 32-bit integer"},
-        FailureCase{"ConnectionBeyondIds",
-                    [](Machine& m) { m.add<TItcGetSequence>(4).nextTarget = 1001; },
-                    "Online: item 4: connection to item 1001, which is outside 1..1000"},
-        FailureCase{"NegativeLocalConnection",
-                    [](Machine& m) { m.add<TItcInputMenu>(4).cancelTarget = -2; },
-                    "Online: item 4: connection to item -2, which is outside 1..1000"},
-        FailureCase{"UncheckedVariableIndex",
-                    [](Machine& m) {
-                        auto& s = m.add<TItcStrCopy>(1);
-                        s.target = 1;
-                        s.source = 2;
-                        s.end = 116;
-                        s.nextTarget = 1;
-                    },
-                    "Online: item 1: variable index 116 names no variable (0..115)"},
-        FailureCase{"ScreenTooLong",
-                    [](Machine& m) { m.add<TItcInputMenu>(1).screenText = std::string(19, ' ') + "\xB2" "BC"; },
-                    "Online: item 1: screen text does not fit in 160 bytes"}),
+    testing::Values(FailureCase{"StateNumberAbove255", [](Machine& m) { m.add<TItcSync>(3).stateNumber = 256; },
+                                "Online: item 3: State # 256 is outside 0..255"},
+                    FailureCase{"NegativeStateNumber", [](Machine& m) { m.add<TItcReadKeyMenu>(3).stateNumber = -1; },
+                                "Online: item 3: State # -1 is outside 0..255"},
+                    FailureCase{"InputColumnBeyondByte", [](Machine& m) { m.add<TItcInputMenu>(2).inputColumn = 256; },
+                                "Online: item 2: Input Pos. Col 256 does not fit in one byte (0..255)"},
+                    FailureCase{"InputFormatBeyondByte",
+                                [](Machine& m) { m.add<TItcInputMenu>(2).inputFormat = 0x121; },
+                                "Online: item 2: input format 289 does not fit in one byte (0..255)"},
+                    FailureCase{"Tag", [](Machine& m) { m.add<TItcWriteToFlash>(1).tag = 256; },
+                                "Online: item 1: Const.Integer 256 does not fit in one byte (0..255)"},
+                    FailureCase{"Operation", [](Machine& m) { m.add<TItcProcess>(1).operation = -1; },
+                                "Online: item 1: Operation -1 does not fit in one byte (0..255)"},
+                    FailureCase{"Occurrence", [](Machine& m) { m.add<TItcStrPos>(1).occurrence = 256; },
+                                "Online: item 1: Position 256 does not fit in one byte (0..255)"},
+                    // Start goes out counted from 0; the failure names what was typed.
+                    FailureCase{"ConstantStart", [](Machine& m) { m.add<TItcStrCopy>(1).constStart = 300; },
+                                "Online: item 1: Cons.Start 300 is outside 0..256"},
+                    FailureCase{"ConstantStartOfARealGoesOutAsTyped",
+                                [](Machine& m) {
+                                    auto& s = m.add<TItcStrCopy>(1);
+                                    s.source = 81;
+                                    s.constStart = 256;
+                                },
+                                "Online: item 1: Cons.Start 256 is outside 0..255"},
+                    FailureCase{"ConstantEnd", [](Machine& m) { m.add<TItcStrCat>(1).constEnd = -4; },
+                                "Online: item 1: Cons.End -4 is outside 0..255"},
+                    FailureCase{"ConstantEndBeyondByte", [](Machine& m) { m.add<TItcStrCat>(1).constEnd = 256; },
+                                "Online: item 1: Cons.End 256 is outside 0..255"},
+                    FailureCase{"IntegerConstantBeyond32Bits",
+                                [](Machine& m) {
+                                    auto& p = m.add<TItcProcess>(1);
+                                    p.target = 31;
+                                    p.constValue = 2147483648.0;
+                                },
+                                "Online: item 1: constant 2147483648.000000 does not fit a 32-bit integer"},
+                    FailureCase{"ConnectionBeyondIds", [](Machine& m) { m.add<TItcGetSequence>(4).nextTarget = 1001; },
+                                "Online: item 4: connection to item 1001, which is outside 1..1000"},
+                    FailureCase{"NegativeLocalConnection",
+                                [](Machine& m) { m.add<TItcInputMenu>(4).cancelTarget = -2; },
+                                "Online: item 4: connection to item -2, which is outside 1..1000"},
+                    FailureCase{"UncheckedVariableIndex",
+                                [](Machine& m) {
+                                    auto& s = m.add<TItcStrCopy>(1);
+                                    s.target = 1;
+                                    s.source = 2;
+                                    s.end = 116;
+                                    s.nextTarget = 1;
+                                },
+                                "Online: item 1: variable index 116 names no variable (0..115)"},
+                    FailureCase{"ScreenTooLong",
+                                [](Machine& m) {
+                                    m.add<TItcInputMenu>(1).screenText = std::string(19, ' ')
+                                                                         + "\xB2"
+                                                                           "BC";
+                                },
+                                "Online: item 1: screen text does not fit in 160 bytes"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST(Limits, VariableIndexOutsideTableOnlyReportedWhenChecked)

@@ -21,8 +21,8 @@ TEST(Cp1254, TextsOutsideTheCodePageAreFoundNotStoredAsQuestionMarks)
         const char* name;
         QString text;
         bool fits;
-        QString outside;  // each refused character once, in order
-        QString kept;     // the text without them
+        QString outside; // each refused character once, in order
+        QString kept;    // the text without them
         std::string named;
     };
     const Case cases[] = {

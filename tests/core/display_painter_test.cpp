@@ -65,21 +65,21 @@ TEST(DisplayPainter, SolidOutlineLiesOnTheEdgePixelsAndTheFillStopsBeforeRightAn
     DisplayList list = Blank();
     list.AddRect({5, 4, 12, 10}, Pen{PenStyle::Solid, kBlue, 1}, true, kFill);
     for (const bool clipped : {false, true}) {
-    const QImage image = Paint(list, {}, clipped);
+        const QImage image = Paint(list, {}, clipped);
 
-    std::set<std::pair<int, int>> edge;
-    for (int x = 5; x <= 11; ++x) {
-        edge.insert({x, 4});
-        edge.insert({x, 9});
-    }
-    for (int y = 4; y <= 9; ++y) {
-        edge.insert({5, y});
-        edge.insert({11, y});
-    }
-    EXPECT_EQ(PixelsOf(image, kBlue), edge);
-    EXPECT_EQ(PixelsOf(image, kFill).size(), 5u * 4u); // x 6..10, y 5..8
-    EXPECT_EQ(At(image, 12, 6), kWhite);
-    EXPECT_EQ(At(image, 8, 10), kWhite);
+        std::set<std::pair<int, int>> edge;
+        for (int x = 5; x <= 11; ++x) {
+            edge.insert({x, 4});
+            edge.insert({x, 9});
+        }
+        for (int y = 4; y <= 9; ++y) {
+            edge.insert({5, y});
+            edge.insert({11, y});
+        }
+        EXPECT_EQ(PixelsOf(image, kBlue), edge);
+        EXPECT_EQ(PixelsOf(image, kFill).size(), 5u * 4u); // x 6..10, y 5..8
+        EXPECT_EQ(At(image, 12, 6), kWhite);
+        EXPECT_EQ(At(image, 8, 10), kWhite);
     }
 }
 
@@ -114,13 +114,16 @@ TEST(DisplayPainter, LinesLightTheirEndPointsAndNothingBeyond)
         std::set<std::pair<int, int>> lit;
     };
     const std::vector<Case> cases = {
-        {"vertical", {{7, 3}, {7, 8}}, {PenStyle::Solid, kRed, 1},
-         {{7, 3}, {7, 4}, {7, 5}, {7, 6}, {7, 7}, {7, 8}}},
-        {"horizontal, drawn right to left", {{9, 5}, {4, 5}}, {PenStyle::Solid, kRed, 1},
+        {"vertical", {{7, 3}, {7, 8}}, {PenStyle::Solid, kRed, 1}, {{7, 3}, {7, 4}, {7, 5}, {7, 6}, {7, 7}, {7, 8}}},
+        {"horizontal, drawn right to left",
+         {{9, 5}, {4, 5}},
+         {PenStyle::Solid, kRed, 1},
          {{4, 5}, {5, 5}, {6, 5}, {7, 5}, {8, 5}, {9, 5}}},
         {"dotted", {{2, 6}, {8, 6}}, {PenStyle::Dotted, kRed, 1}, {{2, 6}, {4, 6}, {6, 6}, {8, 6}}},
         {"dotted, odd start", {{3, 1}, {3, 6}}, {PenStyle::Dotted, kRed, 1}, {{3, 1}, {3, 3}, {3, 5}}},
-        {"corner", {{2, 2}, {2, 4}, {5, 4}}, {PenStyle::Solid, kRed, 1},
+        {"corner",
+         {{2, 2}, {2, 4}, {5, 4}},
+         {PenStyle::Solid, kRed, 1},
          {{2, 2}, {2, 3}, {2, 4}, {3, 4}, {4, 4}, {5, 4}}},
         {"width 2: one more pixel above and to the left",
          {{4, 6}, {6, 6}},
@@ -161,7 +164,7 @@ TEST(DisplayPainter, ColourReadFromTheListIsThePaintedOne)
     list.AddRect({6, 18, 29, 24}, Pen{}, true, kStrip);
     list.AddRect({20, 5, 40, 20}, Pen{PenStyle::Dotted, kBlue, 1}, true, Rgb{255, 254, 236});
     list.AddRect({33, 22, 50, 40}, Pen{PenStyle::Solid, kBlue, 3}, false);
-    list.AddRect({9, 30, 10, 31}, Pen{PenStyle::Dotted, kRed, 1}, false); // one pixel
+    list.AddRect({9, 30, 10, 31}, Pen{PenStyle::Dotted, kRed, 1}, false);      // one pixel
     list.AddRect({12, 30, 12, 40}, Pen{PenStyle::Solid, kRed, 1}, true, kRed); // no width
     const TextStyle opaque{FontRole::Canvas, {}, true, kStrip};
     list.AddText({8, 8}, "   ", opaque, TextCell({8, 8}, spaces, height, 0));
@@ -249,7 +252,7 @@ TEST(DisplayPainter, RotatedTextStaysInsideItsTurnedCell)
 TEST(DisplayPainter, PrimitivesOutsideTheExposedRectangleAreSkipped)
 {
     DisplayList list = Blank(60, 40);
-    list.AddRect({2, 2, 10, 10}, Pen{}, true, kRed);   // inside the exposed part
+    list.AddRect({2, 2, 10, 10}, Pen{}, true, kRed);    // inside the exposed part
     list.AddRect({40, 20, 50, 30}, Pen{}, true, kBlue); // outside it
     const QImage image = Paint(list, QRect(0, 0, 20, 20));
     EXPECT_EQ(At(image, 5, 5), kRed);

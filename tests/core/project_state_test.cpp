@@ -11,14 +11,31 @@ TEST(VariableTable, ResetNamesEverySlot)
 {
     VariableTable t;
     ResetVariables(t);
-    struct Row { int index; const char* name; const char* type; const char* initial; };
+    struct Row {
+        int index;
+        const char* name;
+        const char* type;
+        const char* initial;
+    };
     const Row rows[] = {
-        {0, "Constant", "special", ""},     {1, "str01", "string", ""},   {9, "str09", "string", ""},
-        {10, "str10", "string", ""},        {30, "str30", "string", ""},  {31, "int01", "integer", "0"},
-        {80, "int50", "integer", "0"},      {81, "flt01", "float", "0"},  {100, "flt20", "float", "0"},
-        {101, "Serial Data", "special", ""}, {102, "PS2 Data", "special", ""}, {103, "Counter 1", "special", ""},
-        {107, "Counter 5", "special", ""},  {108, "Digital In 1", "special", ""}, {112, "Digital In 5", "special", ""},
-        {113, "Digital Out 1", "special", ""}, {114, "Digital Out 2", "special", ""}, {115, "Label", "special", ""},
+        {0, "Constant", "special", ""},
+        {1, "str01", "string", ""},
+        {9, "str09", "string", ""},
+        {10, "str10", "string", ""},
+        {30, "str30", "string", ""},
+        {31, "int01", "integer", "0"},
+        {80, "int50", "integer", "0"},
+        {81, "flt01", "float", "0"},
+        {100, "flt20", "float", "0"},
+        {101, "Serial Data", "special", ""},
+        {102, "PS2 Data", "special", ""},
+        {103, "Counter 1", "special", ""},
+        {107, "Counter 5", "special", ""},
+        {108, "Digital In 1", "special", ""},
+        {112, "Digital In 5", "special", ""},
+        {113, "Digital Out 1", "special", ""},
+        {114, "Digital Out 2", "special", ""},
+        {115, "Label", "special", ""},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.index);
@@ -35,13 +52,13 @@ TEST(VariableTable, FindVariableRules)
     ResetVariables(t);
     EXPECT_EQ(FindVariable(t, "Constant"), 0);
     EXPECT_EQ(FindVariable(t, "nothing"), 0);
-    EXPECT_EQ(FindVariable(t, "STR01"), 0);  // case-sensitive
+    EXPECT_EQ(FindVariable(t, "STR01"), 0); // case-sensitive
     EXPECT_EQ(FindVariable(t, "int01"), 31);
     EXPECT_EQ(FindVariable(t, "Label"), 115);
 
     t[40].name = "count";
     t[12].name = "count";
-    EXPECT_EQ(FindVariable(t, "count"), 12);  // the lower index wins
+    EXPECT_EQ(FindVariable(t, "count"), 12); // the lower index wins
 
     t[50].name.clear();
     EXPECT_EQ(FindVariable(t, ""), 50);
@@ -52,7 +69,7 @@ TEST(ProjectState, LifecycleKeepsMainWindowValues)
     ProjectState p;
     EXPECT_FALSE(p.isOpen());
     p.modified = true;
-    EXPECT_FALSE(p.HasUnsavedChanges());  // nothing open
+    EXPECT_FALSE(p.HasUnsavedChanges()); // nothing open
 
     p.newProject();
     EXPECT_TRUE(p.isOpen());
@@ -68,7 +85,7 @@ TEST(ProjectState, LifecycleKeepsMainWindowValues)
 
     p.closeProject();
     EXPECT_FALSE(p.HasUnsavedChanges());
-    EXPECT_EQ(p.labelText, "#1#2");  // Close keeps the label
+    EXPECT_EQ(p.labelText, "#1#2"); // Close keeps the label
 
     p.newProject();
     EXPECT_EQ(p.versionText, "V7");

@@ -29,8 +29,14 @@ void* operator new(std::size_t size)
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 using namespace qvt;
 using qvt::test::ScriptedMessages;
@@ -71,7 +77,10 @@ struct Machine {
     }
 };
 
-std::string Point(PixelPoint p) { return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")"; }
+std::string Point(PixelPoint p)
+{
+    return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+}
 
 std::string Points(const RoutedLine& line)
 {
@@ -111,8 +120,8 @@ std::string EndText(std::int64_t at, const End& e)
 // "H6 [5 leg up 78, 9 leg down] lane 0 link -1"
 std::string SegmentText(char axis, const Tables::Segment& s)
 {
-    return axis + std::to_string(s.channel) + " [" + EndText(s.lo, s.loEnd) + ", " + EndText(s.hi, s.hiEnd) +
-           "] lane " + std::to_string(s.lane) + " link " + std::to_string(s.link);
+    return axis + std::to_string(s.channel) + " [" + EndText(s.lo, s.loEnd) + ", " + EndText(s.hi, s.hiEnd) + "] lane "
+           + std::to_string(s.lane) + " link " + std::to_string(s.link);
 }
 
 // Every entry of the four tables in drawing order.
@@ -120,11 +129,11 @@ std::vector<std::string> Describe(const Tables& t)
 {
     std::vector<std::string> out;
     for (const auto& d : t.Drops())
-        out.push_back("drop " + std::to_string(d.channelRow) + " " + std::to_string(d.boxColumn) + " " +
-                      std::to_string(d.offset));
+        out.push_back("drop " + std::to_string(d.channelRow) + " " + std::to_string(d.boxColumn) + " "
+                      + std::to_string(d.offset));
     for (const auto& s : t.Sides())
-        out.push_back("side " + std::to_string(s.channelColumn) + " " + std::to_string(s.boxRow) + " " +
-                      std::to_string(s.offset));
+        out.push_back("side " + std::to_string(s.channelColumn) + " " + std::to_string(s.boxRow) + " "
+                      + std::to_string(s.offset));
     for (const auto& s : t.horizontal.View())
         out.push_back(SegmentText('H', s));
     for (const auto& s : t.vertical.View())
@@ -151,8 +160,8 @@ int Crossings(std::span<const RoutedLine> lines)
                     const PixelPoint v0 = lines[b].points[j], v1 = lines[b].points[j + 1];
                     if (v0.x != v1.x)
                         continue;
-                    if (std::min(h0.x, h1.x) < v0.x && v0.x < std::max(h0.x, h1.x) &&
-                        std::min(v0.y, v1.y) < h0.y && h0.y < std::max(v0.y, v1.y))
+                    if (std::min(h0.x, h1.x) < v0.x && v0.x < std::max(h0.x, h1.x) && std::min(v0.y, v1.y) < h0.y
+                        && h0.y < std::max(v0.y, v1.y))
                         ++count;
                 }
             }
@@ -192,8 +201,8 @@ TEST(ConnectionRouting, BottomExitToARowAboveGoesLeftThenUpTheTargetsChannel)
     const auto target = m.Place(KindWdt, 1, 0);
     const auto source = m.Place(KindStrLen, 4, 2);
     m.Connect(source, "Next", target);
-    EXPECT_EQ(Describe(m.Route()), Lines({"H10 [0 up, 5 leg up 78] lane 0 link -1",
-                                          "V0 [3 leg right, 10 right] lane 0 link 0"}));
+    EXPECT_EQ(Describe(m.Route()),
+              Lines({"H10 [0 up, 5 leg up 78] lane 0 link -1", "V0 [3 leg right, 10 right] lane 0 link 0"}));
     EXPECT_EQ(AllPoints(m.router->Lines()), Lines({
                                                 "(35,1004)(507,1004)(507,1001)",
                                                 // enters the target from the left at 200 + 165
@@ -209,10 +218,10 @@ TEST(ConnectionRouting, InputExitsToTheNextRowTakeLanesThatDoNotCross)
     const auto error = m.Place(KindWdt, 1, 3);
     m.Connect(input, "OK", ok);
     m.Connect(input, "Error", error);
-    EXPECT_EQ(Describe(m.Route()), Lines({"H2 [1 leg up 25, 5 leg down] lane 1 link -1",
-                                          "H2 [1 leg up 78, 7 leg down] lane 0 link -1"}));
-    EXPECT_EQ(AllPoints(m.router->Lines()), Lines({"(60,201)(60,208)(457,208)(457,234)",
-                                                   "(113,201)(113,204)(656,204)(656,234)"}));
+    EXPECT_EQ(Describe(m.Route()),
+              Lines({"H2 [1 leg up 25, 5 leg down] lane 1 link -1", "H2 [1 leg up 78, 7 leg down] lane 0 link -1"}));
+    EXPECT_EQ(AllPoints(m.router->Lines()),
+              Lines({"(60,201)(60,208)(457,208)(457,234)", "(113,201)(113,204)(656,204)(656,234)"}));
     EXPECT_EQ(Crossings(m.router->Lines()), 0);
 }
 
@@ -239,11 +248,11 @@ TEST(ConnectionRouting, ConnectionsThatAreNotDrawn)
         static_cast<TItcStrLen&>(*item).nextTarget = next;
         ASSERT_TRUE(list.PutItem(std::move(item)));
     };
-    add(1, 0, 0, 2);    // to an item in the same cell
-    add(2, 0, 0, 2);    // to itself
-    add(3, 2, 2, 999);  // to no item
-    add(4, 2, 3, 0);    // not connected
-    add(5, 3, 3, -7);   // to ids outside 1..1000
+    add(1, 0, 0, 2);   // to an item in the same cell
+    add(2, 0, 0, 2);   // to itself
+    add(3, 2, 2, 999); // to no item
+    add(4, 2, 3, 0);   // not connected
+    add(5, 3, 3, -7);  // to ids outside 1..1000
     add(6, 3, 4, 1001);
     ConnectionRouter router;
     router.Route(list, -1, {});
@@ -262,16 +271,16 @@ TEST(ConnectionRouting, HighlightFollowsTheSelection)
     m.Connect(input, "Error", b);
     m.Connect(a, "Next", c);
 
-    struct Case { std::int32_t item; std::string exit; std::vector<int> highlights; };
+    struct Case {
+        std::int32_t item;
+        std::string exit;
+        std::vector<int> highlights;
+    };
     // Lines: drop stub OK, then the segments Error and a -> c.
     const Case cases[] = {
-        {-1, "", {0, 0, 0}},
-        {input, "", {1, 1, 0}},
-        {input, "OK", {2, 0, 0}},
-        {input, "Error", {0, 2, 0}},
-        {input, "Cancel", {0, 0, 0}}, // an exit without a connection
-        {a, "", {0, 0, 1}},
-        {b, "", {0, 0, 0}},
+        {-1, "", {0, 0, 0}},         {input, "", {1, 1, 0}},       {input, "OK", {2, 0, 0}},
+        {input, "Error", {0, 2, 0}}, {input, "Cancel", {0, 0, 0}}, // an exit without a connection
+        {a, "", {0, 0, 1}},          {b, "", {0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.item) + " " + c.exit);
@@ -300,29 +309,69 @@ TEST(ConnectionRouting, RouteTables)
         {"below", KindStrLen, "Next", 3, 2, {"drop 6 5 78"}},
         {"next row, right", KindStrLen, "Next", 3, 4, {"H6 [5 leg up 78, 9 leg down] lane 0 link -1"}},
         {"next row, left", KindStrLen, "Next", 3, 0, {"H6 [1 leg down, 5 leg up 78] lane 0 link -1"}},
-        {"further down, right", KindStrLen, "Next", 5, 4,
+        {"further down, right",
+         KindStrLen,
+         "Next",
+         5,
+         4,
          {"H6 [5 leg up 78, 8 down] lane 0 link -1", "V8 [6 left, 11 leg right] lane 0 link 0"}},
-        {"further down, left", KindStrLen, "Next", 5, 0,
+        {"further down, left",
+         KindStrLen,
+         "Next",
+         5,
+         0,
          {"H6 [0 down, 5 leg up 78] lane 0 link -1", "V0 [6 right, 11 leg right] lane 0 link 0"}},
-        {"further down, same column", KindStrLen, "Next", 5, 2,
+        {"further down, same column",
+         KindStrLen,
+         "Next",
+         5,
+         2,
          {"H6 [4 down, 5 leg up 78] lane 0 link -1", "V4 [6 right, 11 leg right] lane 0 link 0"}},
-        {"same row, right", KindStrLen, "Next", 2, 4,
+        {"same row, right",
+         KindStrLen,
+         "Next",
+         2,
+         4,
          {"H6 [5 leg up 78, 8 up] lane 0 link -1", "V8 [5 leg right, 6 left] lane 0 link 0"}},
-        {"above, left", KindStrLen, "Next", 0, 0,
+        {"above, left",
+         KindStrLen,
+         "Next",
+         0,
+         0,
          {"H6 [0 up, 5 leg up 78] lane 0 link -1", "V0 [1 leg right, 6 right] lane 0 link 0"}},
-        {"above, same column", KindStrLen, "Next", 0, 2,
+        {"above, same column",
+         KindStrLen,
+         "Next",
+         0,
+         2,
          {"H6 [4 up, 5 leg up 78] lane 0 link -1", "V4 [1 leg right, 6 right] lane 0 link 0"}},
 
         {"beside", KindReadKey, "1", 2, 3, {"side 6 5 6"}},
         {"next column, down", KindReadKey, "1", 4, 3, {"V6 [5 leg left 6, 9 leg right] lane 0 link -1"}},
         {"next column, up", KindReadKey, "1", 0, 3, {"V6 [1 leg right, 5 leg left 6] lane 0 link -1"}},
-        {"further right, down", KindReadKey, "1", 4, 5,
+        {"further right, down",
+         KindReadKey,
+         "1",
+         4,
+         5,
          {"H8 [6 up, 11 leg down] lane 0 link 0", "V6 [5 leg left 6, 8 right] lane 0 link 0"}},
-        {"further right, same row", KindReadKey, "1", 2, 5,
+        {"further right, same row",
+         KindReadKey,
+         "1",
+         2,
+         5,
          {"H4 [6 down, 11 leg down] lane 0 link 0", "V6 [4 right, 5 leg left 6] lane 0 link 0"}},
-        {"left, up", KindReadKey, "1", 0, 0,
+        {"left, up",
+         KindReadKey,
+         "1",
+         0,
+         0,
          {"H0 [1 leg down, 6 down] lane 0 link 0", "V6 [0 left, 5 leg left 6] lane 0 link 0"}},
-        {"same column, down", KindReadKey, "1", 4, 2,
+        {"same column, down",
+         KindReadKey,
+         "1",
+         4,
+         2,
          {"H8 [5 leg down, 6 up] lane 0 link 0", "V6 [5 leg left 6, 8 left] lane 0 link 0"}},
     };
     for (const Case& c : cases) {
@@ -373,7 +422,10 @@ struct Seg {
     int link = -1;
 };
 
-End E(bool leg, Tables::Direction d, std::int64_t offset = 0) { return End{leg, d, offset}; }
+End E(bool leg, Tables::Direction d, std::int64_t offset = 0)
+{
+    return End{leg, d, offset};
+}
 
 constexpr auto kDown = Tables::kDown;
 constexpr auto kUp = Tables::kUp;
@@ -419,24 +471,54 @@ TEST(ConnectionRouting, LoAndHiRulesDecideWhoIsPushed)
         // lo rule (a): both continue in the first direction at lo.
         {"a: S starts later", true, {3, E(0, kDown), 9, E(1, kDown)}, {1, E(0, kDown), 9, E(1, kDown)}, true},
         {"a: S starts earlier", true, {1, E(0, kDown), 9, E(1, kDown)}, {3, E(0, kDown), 9, E(1, kDown)}, false},
-        {"a: same lo, N's partner lower", true,
-         {1, E(0, kDown), 5, E(1, kDown), 1}, {1, E(0, kDown), 5, E(1, kDown), 0}, true},
-        {"a: same lo, N's partner higher, hi rule does not push", true,
-         {1, E(0, kDown), 5, E(1, kDown), 0}, {1, E(0, kDown), 5, E(1, kDown), 1}, false},
-        {"a: same lo, N's partner higher, hi rule pushes", true,
-         {1, E(0, kDown), 3, E(1, kDown), 0}, {1, E(0, kDown), 5, E(1, kDown), 1}, true},
-        {"a: same lo, N has a leg at lo: hi rule", true,
-         {1, E(1, kDown), 5, E(1, kDown), 1}, {1, E(1, kDown), 5, E(1, kDown), 0}, false},
-        {"a: same lo, S without link: hi rule", true,
-         {1, E(0, kDown), 5, E(1, kDown)}, {1, E(0, kDown), 5, E(1, kDown), 0}, false},
-        {"a: vertical segments have no partner test at lo", false,
-         {1, E(0, kRight), 5, E(1, kRight), 1}, {1, E(0, kRight), 5, E(1, kRight), 0}, false},
+        {"a: same lo, N's partner lower",
+         true,
+         {1, E(0, kDown), 5, E(1, kDown), 1},
+         {1, E(0, kDown), 5, E(1, kDown), 0},
+         true},
+        {"a: same lo, N's partner higher, hi rule does not push",
+         true,
+         {1, E(0, kDown), 5, E(1, kDown), 0},
+         {1, E(0, kDown), 5, E(1, kDown), 1},
+         false},
+        {"a: same lo, N's partner higher, hi rule pushes",
+         true,
+         {1, E(0, kDown), 3, E(1, kDown), 0},
+         {1, E(0, kDown), 5, E(1, kDown), 1},
+         true},
+        {"a: same lo, N has a leg at lo: hi rule",
+         true,
+         {1, E(1, kDown), 5, E(1, kDown), 1},
+         {1, E(1, kDown), 5, E(1, kDown), 0},
+         false},
+        {"a: same lo, S without link: hi rule",
+         true,
+         {1, E(0, kDown), 5, E(1, kDown)},
+         {1, E(0, kDown), 5, E(1, kDown), 0},
+         false},
+        {"a: vertical segments have no partner test at lo",
+         false,
+         {1, E(0, kRight), 5, E(1, kRight), 1},
+         {1, E(0, kRight), 5, E(1, kRight), 0},
+         false},
         // lo rule (b): both continue in the second direction at lo.
         {"b: S starts earlier", true, {1, E(1, kUp), 9, E(1, kDown)}, {3, E(1, kUp), 9, E(1, kDown)}, true},
         {"b: S starts later", true, {3, E(1, kUp), 9, E(1, kDown)}, {1, E(1, kUp), 9, E(1, kDown)}, false},
-        {"b: same lo, smaller offset", true, {1, E(1, kUp, 25), 9, E(1, kDown)}, {1, E(1, kUp, 78), 9, E(1, kDown)}, true},
-        {"b: same lo, larger offset", true, {1, E(1, kUp, 78), 9, E(1, kDown)}, {1, E(1, kUp, 25), 9, E(1, kDown)}, false},
-        {"b: same lo and offset: hi rule", true, {1, E(1, kUp, 25), 5, E(1, kDown)}, {1, E(1, kUp, 25), 9, E(1, kDown)}, true},
+        {"b: same lo, smaller offset",
+         true,
+         {1, E(1, kUp, 25), 9, E(1, kDown)},
+         {1, E(1, kUp, 78), 9, E(1, kDown)},
+         true},
+        {"b: same lo, larger offset",
+         true,
+         {1, E(1, kUp, 78), 9, E(1, kDown)},
+         {1, E(1, kUp, 25), 9, E(1, kDown)},
+         false},
+        {"b: same lo and offset: hi rule",
+         true,
+         {1, E(1, kUp, 25), 5, E(1, kDown)},
+         {1, E(1, kUp, 25), 9, E(1, kDown)},
+         true},
         {"b: vertical", false, {1, E(1, kLeft, -6), 9, E(1, kRight)}, {1, E(1, kLeft, -20), 9, E(1, kRight)}, true},
         // lo rule (c) and (d): different directions at lo.
         {"c: N second, S first", true, {3, E(0, kDown), 9, E(1, kDown)}, {1, E(1, kUp), 9, E(1, kDown)}, true},
@@ -445,22 +527,40 @@ TEST(ConnectionRouting, LoAndHiRulesDecideWhoIsPushed)
         {"hi a: S ends earlier", true, {1, E(1, kUp), 5, E(1, kDown)}, {1, E(1, kUp), 9, E(1, kDown)}, true},
         {"hi a: S ends later", true, {1, E(1, kUp), 9, E(1, kDown)}, {1, E(1, kUp), 5, E(1, kDown)}, false},
         {"hi a: S turns the other way", true, {1, E(1, kUp), 5, E(0, kUp)}, {1, E(1, kUp), 9, E(1, kDown)}, false},
-        {"hi a: same hi, N's partner higher", true,
-         {1, E(1, kUp), 6, E(0, kDown), 0}, {1, E(1, kUp), 6, E(0, kDown), 1}, true},
-        {"hi a: same hi, N's partner lower", true,
-         {1, E(1, kUp), 6, E(0, kDown), 1}, {1, E(1, kUp), 6, E(0, kDown), 0}, false},
-        {"hi a: same hi, N has a leg at hi", true,
-         {1, E(1, kUp), 6, E(1, kDown), 0}, {1, E(1, kUp), 6, E(1, kDown), 1}, false},
-        {"hi a: vertical, same hi, N's partner higher", false,
-         {1, E(1, kLeft), 6, E(0, kRight), 0}, {1, E(1, kLeft), 6, E(0, kRight), 1}, true},
+        {"hi a: same hi, N's partner higher",
+         true,
+         {1, E(1, kUp), 6, E(0, kDown), 0},
+         {1, E(1, kUp), 6, E(0, kDown), 1},
+         true},
+        {"hi a: same hi, N's partner lower",
+         true,
+         {1, E(1, kUp), 6, E(0, kDown), 1},
+         {1, E(1, kUp), 6, E(0, kDown), 0},
+         false},
+        {"hi a: same hi, N has a leg at hi",
+         true,
+         {1, E(1, kUp), 6, E(1, kDown), 0},
+         {1, E(1, kUp), 6, E(1, kDown), 1},
+         false},
+        {"hi a: vertical, same hi, N's partner higher",
+         false,
+         {1, E(1, kLeft), 6, E(0, kRight), 0},
+         {1, E(1, kLeft), 6, E(0, kRight), 1},
+         true},
         // hi rule (b): N continues in the second direction at hi.
         {"hi b: S ends later", true, {1, E(1, kUp), 9, E(0, kUp)}, {1, E(1, kUp), 5, E(0, kUp)}, true},
         {"hi b: S ends earlier", true, {1, E(1, kUp), 5, E(0, kUp)}, {1, E(1, kUp), 9, E(0, kUp)}, false},
         {"hi b: S turns the other way", true, {1, E(1, kUp), 5, E(1, kDown)}, {1, E(1, kUp), 9, E(0, kUp)}, true},
-        {"hi b: same hi, N's partner lower", true,
-         {1, E(1, kUp), 6, E(0, kUp), 1}, {1, E(1, kUp), 6, E(0, kUp), 0}, true},
-        {"hi b: same hi, N's partner higher", true,
-         {1, E(1, kUp), 6, E(0, kUp), 0}, {1, E(1, kUp), 6, E(0, kUp), 1}, false},
+        {"hi b: same hi, N's partner lower",
+         true,
+         {1, E(1, kUp), 6, E(0, kUp), 1},
+         {1, E(1, kUp), 6, E(0, kUp), 0},
+         true},
+        {"hi b: same hi, N's partner higher",
+         true,
+         {1, E(1, kUp), 6, E(0, kUp), 0},
+         {1, E(1, kUp), 6, E(0, kUp), 1},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -487,7 +587,10 @@ TEST(ConnectionRouting, OverlapAndChannels)
     // S continues up at lo and N down, so N never pushes S: N lands above S
     // exactly when the two overlap.
     const Case cases[] = {
-        {"meet at one coordinate with equal offsets", {1, E(1, kUp), 3, E(0, kUp)}, 2, {3, E(0, kDown), 7, E(1, kDown)},
+        {"meet at one coordinate with equal offsets",
+         {1, E(1, kUp), 3, E(0, kUp)},
+         2,
+         {3, E(0, kDown), 7, E(1, kDown)},
          true},
         {"meet, S's hi offset smaller", {1, E(1, kUp), 3, E(0, kUp)}, 2, {3, E(1, kDown, 25), 7, E(1, kDown)}, false},
         {"meet, S's hi offset larger", {1, E(1, kUp), 3, E(1, kUp, 78)}, 2, {3, E(0, kDown), 7, E(1, kDown)}, true},
@@ -599,11 +702,9 @@ struct ReferenceLanes {
         const auto first = horizontal ? kDown : kRight, second = horizontal ? kUp : kLeft;
         const bool partners = !n.hiEnd.leg && Linked(n) && Linked(s);
         if (n.hiEnd.direction == first)
-            return s.hiEnd.direction == first &&
-                   (s.hi < n.hi || (s.hi == n.hi && partners && Partner(n) > Partner(s)));
+            return s.hiEnd.direction == first && (s.hi < n.hi || (s.hi == n.hi && partners && Partner(n) > Partner(s)));
         if (n.hiEnd.direction == second)
-            return s.hiEnd.direction != second || s.hi > n.hi ||
-                   (s.hi == n.hi && partners && Partner(n) < Partner(s));
+            return s.hiEnd.direction != second || s.hi > n.hi || (s.hi == n.hi && partners && Partner(n) < Partner(s));
         return false;
     }
 
@@ -748,8 +849,8 @@ TEST(ConnectionRouting, EveryExitOfEveryKindRoutesUnderItsLabel)
         const auto probe = CreateItem(kind, &kMeasurer);
         const int bottom = probe->bottomExitCount, right = probe->rightExitCount;
         for (int slot = 0; slot < bottom + right; ++slot) {
-            const std::string label = slot < bottom ? probe->bottomExits[slot].label
-                                                    : probe->rightExits[slot - bottom].label;
+            const std::string label =
+                slot < bottom ? probe->bottomExits[slot].label : probe->rightExits[slot - bottom].label;
             SCOPED_TRACE(std::string(ToolCaption(kind)) + " " + label);
             Machine m;
             const auto source = m.Place(kind, 0, 0);
@@ -786,9 +887,9 @@ TEST(ConnectionRouting, UnmeasuredReadKeyRoutesByTheSignOfItsOffsets)
         key.id = id;
         key.kind = KindReadKey;
         key.row = id == 1 ? 0 : 2;
-        key.f1Target = 3;    // 1..-1: offset -1, a right-exit route
-        key.enterTarget = 3; // 2..1: offset 0, reported
-        key.spaceTarget = 3; // 3..2: offset 1, a bottom-exit route
+        key.f1Target = 3;                   // 1..-1: offset -1, a right-exit route
+        key.enterTarget = 3;                // 2..1: offset 0, reported
+        key.spaceTarget = 3;                // 3..2: offset 1, a bottom-exit route
         key.digit1Target = id == 1 ? 3 : 0; // "1" 1..0 on the right: offset +1, a bottom-exit route
         text.push_back(key.WriteRecord());
     }
@@ -896,7 +997,7 @@ TEST(ConnectionRouting, FullTablesDropFurtherEntriesAndTheirLinks)
         for (int slot = 0; slot < item.bottomExitCount + item.rightExitCount; ++slot) {
             seed = seed * 1103515245u + 12345u;
             const std::string label = slot < item.bottomExitCount ? item.bottomExits[slot].label
-                                                                    : item.rightExits[slot - item.bottomExitCount].label;
+                                                                  : item.rightExits[slot - item.bottomExitCount].label;
             item.SetConnection(label, static_cast<std::int32_t>(seed >> 16) % kMaxItemId + 1, messages);
         }
     });

@@ -53,9 +53,8 @@ TEST_F(MachineDocumentTest, EveryEditUndoesAndRedoesToTheSameMachine)
         {"Connect", [&] { doc.SetConnection(1, "OK", 2); }},
         {"Connect", [&] { doc.SetConnection(2, "Next", 3); }},
         {"Move Item", [&] { ASSERT_TRUE(doc.MoveItem(2, 2, 4)); }},
-        {"Edit", [&] {
-             doc.EditItem(2, "Edit", -1, [](TitcItem& item) { static_cast<TItcProcess&>(item).operation = 1; });
-         }},
+        {"Edit",
+         [&] { doc.EditItem(2, "Edit", -1, [](TitcItem& item) { static_cast<TItcProcess&>(item).operation = 1; }); }},
         {"Delete Connection", [&] { doc.SetConnection(2, "Next", 0); }},
         {"Mark Entry Point", [&] { doc.MakeEntryPoint(3); }},
         {"Insert Row", [&] { doc.InsertRowOrColumn(1, 0, true, true); }},
@@ -63,7 +62,8 @@ TEST_F(MachineDocumentTest, EveryEditUndoesAndRedoesToTheSameMachine)
         {"Delete Row", [&] { ASSERT_TRUE(doc.DeleteRowOrColumn(1, 0, true)); }},
         {"Delete Column", [&] { ASSERT_TRUE(doc.DeleteRowOrColumn(0, 3, false)); }},
         {"Delete Item", [&] { doc.DeleteItem(2); }},
-        {"Import", [&] {
+        {"Import",
+         [&] {
              // The design file holds one item; importing replaces the machine.
              test::writeFile(importPath, "V100\r\n" + doc.items().ItemById(1)->WriteRecord() + "\r\n");
              doc.Import(importPath);

@@ -104,7 +104,7 @@ protected:
 
 TEST_F(MachineEditorTest, ZonesAreReadFromThePictureAsItStands)
 {
-    Place(KindInput, 1, 1);  // selected after placing
+    Place(KindInput, 1, 1);   // selected after placing
     editor->SelectCell(2, 2); // an empty cell with the selection frame
     const int x1 = kCellWidth, y1 = kCellHeight;
     struct Case {
@@ -146,12 +146,9 @@ TEST_F(MachineEditorTest, TheCursorFollowsTheToolAndTheZone)
         MouseCursor cursor;
     };
     const Case cases[] = {
-        {std::nullopt, Body(0, 0), MouseCursor::Hand},
-        {std::nullopt, Strip(0, 0, 20), MouseCursor::Drag},
-        {std::nullopt, Body(1, 1), MouseCursor::Arrow},
-        {std::nullopt, {20, 20}, MouseCursor::Arrow},
-        {KindProcess, Body(1, 1), MouseCursor::Drag},
-        {KindProcess, Body(0, 0), MouseCursor::Forbidden},
+        {std::nullopt, Body(0, 0), MouseCursor::Hand},   {std::nullopt, Strip(0, 0, 20), MouseCursor::Drag},
+        {std::nullopt, Body(1, 1), MouseCursor::Arrow},  {std::nullopt, {20, 20}, MouseCursor::Arrow},
+        {KindProcess, Body(1, 1), MouseCursor::Drag},    {KindProcess, Body(0, 0), MouseCursor::Forbidden},
         {KindProcess, {20, 20}, MouseCursor::Forbidden},
     };
     for (const Case& c : cases) {
@@ -322,11 +319,10 @@ TEST_F(MachineEditorTest, ArrowKeysMoveTheSelectionWithinTheGrid)
         std::pair<int, int> to;
     };
     const Case cases[] = {
-        {{-1, -1}, EditorKey::Right, {0, 0}}, {{-1, -1}, EditorKey::Up, {0, 0}},
-        {{3, 4}, EditorKey::Left, {3, 3}},    {{3, 4}, EditorKey::Right, {3, 5}},
-        {{3, 4}, EditorKey::Up, {2, 4}},      {{3, 4}, EditorKey::Down, {4, 4}},
-        {{0, 0}, EditorKey::Left, {0, 0}},    {{0, 0}, EditorKey::Up, {0, 0}},
-        {{24, 7}, EditorKey::Right, {24, 7}}, {{24, 7}, EditorKey::Down, {24, 7}},
+        {{-1, -1}, EditorKey::Right, {0, 0}}, {{-1, -1}, EditorKey::Up, {0, 0}}, {{3, 4}, EditorKey::Left, {3, 3}},
+        {{3, 4}, EditorKey::Right, {3, 5}},   {{3, 4}, EditorKey::Up, {2, 4}},   {{3, 4}, EditorKey::Down, {4, 4}},
+        {{0, 0}, EditorKey::Left, {0, 0}},    {{0, 0}, EditorKey::Up, {0, 0}},   {{24, 7}, EditorKey::Right, {24, 7}},
+        {{24, 7}, EditorKey::Down, {24, 7}},
     };
     for (const Case& c : cases) {
         if (c.from.first < 0)

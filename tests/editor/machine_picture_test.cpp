@@ -87,12 +87,10 @@ TEST(MachinePictureGeometry, PictureSizeCellsAndRegions)
         CellPoint expected;
     };
     const Case cases[] = {
-        {229, 234, {1, 1, 34, 34}},  // inside both channels of cell (1, 1)
-        {230, 235, {1, 1, 35, 35}},  // first pixel of that cell's box
-        {195, 199, {0, 1, 0, 199}},
-        {194, 200, {1, 0, 194, 0}},
-        {0, 0, {0, 0, 0, 0}},
-        {-1, -200, {-1, -1, 194, 0}}, // above and left of the picture
+        {229, 234, {1, 1, 34, 34}}, // inside both channels of cell (1, 1)
+        {230, 235, {1, 1, 35, 35}}, // first pixel of that cell's box
+        {195, 199, {0, 1, 0, 199}}, {194, 200, {1, 0, 194, 0}},
+        {0, 0, {0, 0, 0, 0}},       {-1, -200, {-1, -1, 194, 0}}, // above and left of the picture
     };
     for (const Case& c : cases)
         EXPECT_EQ(CellAt(c.x, c.y), c.expected) << c.x << "," << c.y;
@@ -329,9 +327,15 @@ TEST(MachinePictureTexts, ScreenPreviewShowsFieldsByTheirVariableNames)
 TEST(MachinePictureTexts, ConstantsUseThePatternOfOptionalDigits)
 {
     const std::pair<double, const char*> cases[] = {
-        {0, ""},      {1234.5, "1,234.5"},      {0.5, ".5"},     {-2, "-2"},
-        {1234567.125, "1,234,567.125"},         {0.0004, ""},    {999.9996, "1,000"},
-        {100, "100"}, {-1000.001, "-1,000.001"},
+        {0, ""},
+        {1234.5, "1,234.5"},
+        {0.5, ".5"},
+        {-2, "-2"},
+        {1234567.125, "1,234,567.125"},
+        {0.0004, ""},
+        {999.9996, "1,000"},
+        {100, "100"},
+        {-1000.001, "-1,000.001"},
     };
     for (const auto& [value, expected] : cases)
         EXPECT_EQ(FormatConstant(value), expected) << value;
@@ -346,10 +350,9 @@ TEST(MachinePictureExits, ExitAtPicksBottomExitsBySpanAndRightExitsByRunningHeig
         const char* expected;
     };
     const Case inputCases[] = {
-        {87, 190, "OK"}, {88, 190, "Error"},
-        {90, 190, "Error"},   // the separator after OK
+        {87, 190, "OK"},     {88, 190, "Error"},   {90, 190, "Error"}, // the separator after OK
         {140, 199, "Error"}, {141, 186, "Cancel"}, {193, 190, "Cancel"},
-        {87, 185, ""},        // above the strip: no right exits
+        {87, 185, ""}, // above the strip: no right exits
     };
     for (const Case& c : inputCases)
         EXPECT_EQ(ExitAt(*input, c.xr, c.yr, metrics), c.expected) << c.xr << "," << c.yr;
@@ -390,7 +393,7 @@ TEST_F(MachinePictureBuild, EmptyGridIsCellsChannelsAndTheSelectionFrame)
 
     const auto& prims = list.Primitives();
     ASSERT_EQ(prims.size(), 8u * 25u + 26u + 9u + 1u); // cells, horizontal and vertical channels, frame
-    const Primitive& cell = prims[8 + 1]; // row 1, column 1
+    const Primitive& cell = prims[8 + 1];              // row 1, column 1
     EXPECT_EQ(cell.rect, CellBox(1, 1));
     EXPECT_EQ(cell.pen, (Pen{PenStyle::Dotted, Rgb{128, 128, 128}, 1}));
     EXPECT_EQ(cell.fill, (Rgb{255, 254, 236}));
@@ -411,7 +414,8 @@ TEST_F(MachinePictureBuild, InputItemBoxStripLabelsSeparatorsTitleAndBody)
 {
     auto input = Make<TItcInputMenu>(1, 1, 2);
     input->stateNumber = 5;
-    input->screenText = "Code:\r\n\xB2" "B####";
+    input->screenText = "Code:\r\n\xB2"
+                        "B####";
     items.PutItem(std::move(input));
     MachineSelection selection{1, 2, 1, "Error"};
     Build(selection);
@@ -595,18 +599,18 @@ TEST(MachinePicturePainted, ColoursOfCellsItemsStripsSelectionAndChannels)
                    static_cast<std::uint8_t>(qBlue(c))};
     };
     const int x0 = 195;
-    EXPECT_EQ(at(100, 100), (Rgb{255, 254, 236}));     // empty cell
-    EXPECT_EQ(at(35, 35), (Rgb{128, 128, 128}));       // its dotted frame starts lit
+    EXPECT_EQ(at(100, 100), (Rgb{255, 254, 236})); // empty cell
+    EXPECT_EQ(at(35, 35), (Rgb{128, 128, 128}));   // its dotted frame starts lit
     EXPECT_EQ(at(36, 35), (Rgb{255, 254, 236}));
-    EXPECT_EQ(at(x0 + 100, 150), (Rgb{244, 244, 244})); // item box
-    EXPECT_EQ(at(x0 + 100, 198), (Rgb{208, 208, 208})); // bottom strip below the labels
+    EXPECT_EQ(at(x0 + 100, 150), (Rgb{244, 244, 244}));     // item box
+    EXPECT_EQ(at(x0 + 100, 198), (Rgb{208, 208, 208}));     // bottom strip below the labels
     EXPECT_EQ(at(x0 + 36 + 20, 186), (Rgb{160, 160, 160})); // top-left of the selected exit's cell
-    EXPECT_EQ(at(x0 + 36, 35), kBlue);                 // selection frame, solid
+    EXPECT_EQ(at(x0 + 36, 35), kBlue);                      // selection frame, solid
     EXPECT_EQ(at(x0 + 37, 35), kBlue);
     EXPECT_EQ(at(x0 + 35, 200), kBlue);
-    EXPECT_EQ(at(10, 10), (Rgb{255, 255, 255}));       // channels
+    EXPECT_EQ(at(10, 10), (Rgb{255, 255, 255})); // channels
     EXPECT_EQ(at(x0 + 20, 100), (Rgb{255, 255, 255}));
-    EXPECT_EQ(at(0, 0), (Rgb{255, 255, 255}));         // the seams show the background
+    EXPECT_EQ(at(0, 0), (Rgb{255, 255, 255})); // the seams show the background
 }
 
 // The mouse zone is read from the list, not from painted pixels; it must be
@@ -633,7 +637,8 @@ TEST(MachinePicturePainted, MouseZonesReadFromTheListAreThoseOfThePaintedPixels)
     flash->errorTarget = 1;
     items.PutItem(std::move(flash));
     auto keys = Make<TItcReadKeyMenu>(3, 0, 1, &measurer);
-    keys->screenText = "PRESS A KEY\r\n\xB2" "B#####";
+    keys->screenText = "PRESS A KEY\r\n\xB2"
+                       "B#####";
     keys->f1Target = 1;
     keys->digit1Target = 2;
     items.PutItem(std::move(keys));

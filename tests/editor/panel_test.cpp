@@ -15,10 +15,14 @@ using enum PanelRow;
 std::string Rows(std::int32_t kind)
 {
     static const std::map<PanelRow, const char*> names = {
-        {StateNumber, "State"},  {Target, "Target"},       {Operation, "Operation"},     {Source, "Source"},
-        {Source2, "Source2"},    {Start, "Start"},         {ConsStart, "ConsStart"},     {End, "End"},
-        {ConsEnd, "ConsEnd"},    {ConstInteger, "ConstInt"}, {ConstString, "ConstStr"},  {Position, "Position"},
-        {InputType, "InputType"}, {InputLength, "InputLength"}, {InputPos, "InputPos"}, {InputInit, "InputInit"},
+        {StateNumber, "State"},    {Target, "Target"},
+        {Operation, "Operation"},  {Source, "Source"},
+        {Source2, "Source2"},      {Start, "Start"},
+        {ConsStart, "ConsStart"},  {End, "End"},
+        {ConsEnd, "ConsEnd"},      {ConstInteger, "ConstInt"},
+        {ConstString, "ConstStr"}, {Position, "Position"},
+        {InputType, "InputType"},  {InputLength, "InputLength"},
+        {InputPos, "InputPos"},    {InputInit, "InputInit"},
         {Screen, "Screen"},
     };
     std::string out;
@@ -163,9 +167,8 @@ TEST(PanelNumbersTest, WholeAndStateNumbers)
         std::int32_t state;
     };
     const Case cases[] = {
-        {"", 0, 0},        {"  42 ", 42, 42}, {"255", 255, 255}, {"256", 256, 0},  {"300", 300, 0},
-        {"-1", -1, 0},     {"+7", 7, 7},      {"abc", 0, 0},     {"12x", 0, 0},    {"1.5", 0, 0},
-        {"99999999999", 0, 0},
+        {"", 0, 0},   {"  42 ", 42, 42}, {"255", 255, 255}, {"256", 256, 0}, {"300", 300, 0},       {"-1", -1, 0},
+        {"+7", 7, 7}, {"abc", 0, 0},     {"12x", 0, 0},     {"1.5", 0, 0},   {"99999999999", 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ReadWholeNumber(c.text), c.whole) << c.text;
@@ -184,7 +187,7 @@ TEST(PanelNumbersTest, ConstantsReadInThousandths)
         {"", true, 0},
         {"1.5", true, 1500},
         {"1.2344", true, 1234},
-        {"1.2345", true, 1234},  // half to even
+        {"1.2345", true, 1234}, // half to even
         {"1.2355", true, 1236},
         {"1.23450001", true, 1235},
         {"-0.0015", true, -2},
@@ -194,7 +197,7 @@ TEST(PanelNumbersTest, ConstantsReadInThousandths)
         {"1.", true, 1000},
         {".25", true, 250},
         {" 12 ", true, 12000},
-        {"1,234.5", true, 1234500},  // as the panel shows it
+        {"1,234.5", true, 1234500}, // as the panel shows it
         {"1,2", true, 0},
         {"12,34", true, 0},
         {"1e3", true, 1000000},
@@ -204,7 +207,7 @@ TEST(PanelNumbersTest, ConstantsReadInThousandths)
         {"2147483.647", true, 2147483647},
         {"-2147483.648", true, -2147483647 - 1},
         {"2147483.648", false, 0},
-        {"-2147483.6485", true, -2147483647 - 1},  // rounds to the even end of the range
+        {"-2147483.6485", true, -2147483647 - 1}, // rounds to the even end of the range
         {"-2147483.6486", false, 0},
         {"99999999999999999999", false, 0},
         {"1e400", false, 0},
@@ -235,8 +238,7 @@ TEST(PanelNumbersTest, InputTypeBetweenBoxesAndFormat)
         std::int32_t format, size;
     };
     const Case cases[] = {
-        {0, 8, 0, 0, 8},   {1, 6, 0, 32, 6},   {2, 5, 2, 69, 2},
-        {3, 5, 2, 101, 2}, {4, 10, 0, 128, 10},
+        {0, 8, 0, 0, 8}, {1, 6, 0, 32, 6}, {2, 5, 2, 69, 2}, {3, 5, 2, 101, 2}, {4, 10, 0, 128, 10},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ComposeInputFormat(c.type, c.length, c.decimals), (InputFormat{c.format, c.size})) << c.type;
@@ -262,8 +264,8 @@ TEST(PanelTextTest, TextsARecordCannotCarryAreNamed)
     EXPECT_NE(OutsideCodePageMessage("U+4E2D").find("U+4E2D"), std::string::npos);
 }
 
-const char kM = '\xB2';  // stored marker
-const char kE = '\xB9';  // editor marker
+const char kM = '\xB2'; // stored marker
+const char kE = '\xB9'; // editor marker
 
 TEST(ScreenFieldsTest, FieldsLoadWithTheirNumbersAndPlaces)
 {

@@ -164,8 +164,8 @@ TEST(TrialSession, ForcedValuesAndTimersFiredAtOnceAreKeptInTheScriptAsFarAsItCa
     TrialSession session(program);
     PumpAll(session, 100);
 
-    session.Force(103, "7");  // counter 1: a script event
-    session.Force(109, "1");  // digital input 2
+    session.Force(103, "7"); // counter 1: a script event
+    session.Force(109, "1"); // digital input 2
     PumpAll(session, 100);
     EXPECT_EQ(session.terminal().VariableText(103), "7");
     EXPECT_EQ(session.terminal().VariableText(109), "1");
@@ -209,7 +209,7 @@ TEST(TrialSession, RefusesWhatCannotRun)
 TEST(TrialSession, AProjectWithErrorsNamesItsFirstMachineAndGivesNoProgram)
 {
     TestProject p;
-    auto& input = p.add<TItcInputMenu>(1);  // no target, no exits
+    auto& input = p.add<TItcInputMenu>(1); // no target, no exits
     input.stateNumber = 1;
     for (size_t i = 0; i < p.lists.size(); ++i)
         p.lists[i]->SaveToMachineText((*p.project.machineTexts)[i]);

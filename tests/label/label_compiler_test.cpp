@@ -14,7 +14,9 @@ using namespace std::string_literals;
 
 namespace {
 
+// clang-format off
 const std::string kSetup = "\x02" "e\r\x02O0220\r\x02" "f275\r\x02KI7"s + '\0' + "\r\x02V0\r\x02L\rH09\rPC\rD11\r";
+// clang-format on
 const std::string kClosing = "^01\rQ0001\r:0001\rE\r";
 
 std::string header(std::initializer_list<int> bytes)
@@ -43,6 +45,7 @@ TEST(LabelCompiler, WorkedExampleInImageMode)
     bool ok = false;
     std::string data = compiled(workedExampleDesign(), LabelMode::Image, vars, &ok);
     ASSERT_TRUE(ok);
+    // clang-format off
     const std::string stream = kSetup +
                                "2911101" "0060" "0111\r"
                                "2912101" "0060" "0081" "ABC\r"
@@ -50,6 +53,7 @@ TEST(LabelCompiler, WorkedExampleInImageMode)
                                "2911101" "0060" "0011\r"
                                "2d00041" "0060" "0023\r" +
                                kClosing;
+    // clang-format on
     ASSERT_EQ(stream.size(), 148u);
     EXPECT_EQ(data, header({3, 148, 0, 2, 0, 55, 0, 3, 1, 113, 0, 3, 1, 129, 0}) + stream);
     // Each entry points at the CR its value goes before.
@@ -62,10 +66,11 @@ TEST(LabelCompiler, PrintModeFillsInitialValues)
     VariableTable vars = resetTable();
     vars[1].initialValue = "A-17";
     vars[32].initialValue = "1234";
-    vars[32].name = "code";  // the label text holds default names, so renaming changes nothing
+    vars[32].name = "code"; // the label text holds default names, so renaming changes nothing
     bool ok = false;
     std::string stream = compiled(workedExampleDesign(), LabelMode::Print, vars, &ok);
     ASSERT_TRUE(ok);
+    // clang-format off
     EXPECT_EQ(stream, kSetup +
                           "2911101" "0060" "0111" "A-17\r"
                           "2912101" "0060" "0081" "ABC\r"
@@ -73,6 +78,7 @@ TEST(LabelCompiler, PrintModeFillsInitialValues)
                           "2911101" "0060" "0011" "1234\r"
                           "2d00041" "0060" "0023" "1234\r" +
                           kClosing);
+    // clang-format on
 }
 
 // A line break in a fixed text would end its record early (the rest read as
@@ -138,7 +144,9 @@ TEST(LabelCompiler, PrintModeShowsTheNameOfAnUnknownVariable)
                        "#Tip=Alan\\#alan=str99\\#font=3\\#x=1\\#y=40\\#x1=2\\#y1=3\\#2";
     std::string out;
     ASSERT_TRUE(CompileLabel(text, vars, LabelMode::Print, out));
+    // clang-format off
     EXPECT_EQ(out, kSetup + "1911101" "0060" "0001" "str99\r" + kClosing);
+    // clang-format on
     // The terminal has no string 99: the image cannot refer to it.
     EXPECT_FALSE(CompileLabel(text, vars, LabelMode::Image, out));
     EXPECT_EQ(out, "");
@@ -161,11 +169,20 @@ TEST(LabelCompiler, EmptyDesignAndEmptyText)
 
 TEST(LabelCompiler, InsertionEntries)
 {
-    struct Row { const char* variable; int kind; int number; };
-    const Row rows[] = {{"str01", 2, 0}, {"str30", 2, 29}, {"int01", 3, 0}, {"int50", 3, 49},
-                        {"flt01", 4, 0}, {"flt20", 4, 19},
+    struct Row {
+        const char* variable;
+        int kind;
+        int number;
+    };
+    const Row rows[] = {{"str01", 2, 0},
+                        {"str30", 2, 29},
+                        {"int01", 3, 0},
+                        {"int50", 3, 49},
+                        {"flt01", 4, 0},
+                        {"flt20", 4, 19},
                         // Only the fourth and fifth characters count, however many there are.
-                        {"int5", 3, 4}, {"flt123", 4, 11}};
+                        {"int5", 3, 4},
+                        {"flt123", 4, 11}};
     VariableTable vars = resetTable();
     for (const Row& r : rows) {
         SCOPED_TRACE(r.variable);
@@ -183,7 +200,10 @@ TEST(LabelCompiler, FailuresGiveAnEmptyOutput)
 {
     VariableTable vars = resetTable();
     const std::string good = "#Tip=Alan\\#alan=str01\\#font=3\\#x=1\\#y=1\\#x1=1\\#y1=1\\";
-    struct Row { const char* what; std::string text; };
+    struct Row {
+        const char* what;
+        std::string text;
+    };
     const Row rows[] = {
         {"no end marker", "#1#cnt=0\\"},
         {"end marker before start marker", "#2#1#cnt=0\\"},
@@ -198,7 +218,14 @@ TEST(LabelCompiler, FailuresGiveAnEmptyOutput)
         {"beyond the floats", "#1#cnt=1\\#Tip=Barkod\\#alan=flt21\\#font=3\\#2"},
         {"font above the table", "#1#cnt=1\\#Tip=Yazi\\#yazi=A\\#font=401\\#2"},
         {"negative font", "#1#cnt=1\\#Tip=Alan\\#alan=str01\\#font=-1\\#2"},
-        {"31st entry", "#1#cnt=31\\" + [&] { std::string s; for (int i = 0; i < 31; ++i) s += good; return s; }() + "#2"},
+        {"31st entry", "#1#cnt=31\\" +
+                           [&] {
+                               std::string s;
+                               for (int i = 0; i < 31; ++i)
+                                   s += good;
+                               return s;
+                           }()
+                           + "#2"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -219,7 +246,7 @@ TEST(LabelCompiler, FifteenBarcodesFillTheHeader)
     std::string data = compiled(d, LabelMode::Image, vars, &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(data[0], 30);
-    EXPECT_NE(data[3 + 4 * 29], 0);  // the last entry is filled in
+    EXPECT_NE(data[3 + 4 * 29], 0); // the last entry is filled in
 
     addElement(d, ElementKind::Field, 10, 100, 40, 50, "int01");
     data = compiled(d, LabelMode::Image, vars, &ok);
@@ -231,13 +258,21 @@ TEST(LabelCompiler, BarcodeRowsAndHeights)
 {
     // Font 4 lifts the bars 5 rows; the bars start 4 rows per font number
     // above the caption and reach up to the element's top.
-    struct Row { int font; int y; int y1; const char* caption; const char* bars; };
+    struct Row {
+        int font;
+        int y;
+        int y1;
+        const char* caption;
+        const char* bars;
+    };
     const Row rows[] = {
+        // clang-format off
         {3, 140, 87, "1911101" "0011" "0010\r", "1d00041" "0023" "0010\r"},
         {4, 140, 87, "1912101" "0011" "0010\r", "1d00032" "0032" "0010\r"},
         {5, 140, 87, "1922101" "0011" "0010\r", "1d00033" "0031" "0010\r"},
         {3, 160, 150, "1911101" "00-9" "0010\r", "1d000-2" "0003" "0010\r"},
         {3, 140, 130, "1911101" "0011" "0010\r", "1d000-2" "0023" "0010\r"},
+        // clang-format on
     };
     VariableTable vars = resetTable();
     for (const Row& r : rows) {
@@ -306,7 +341,9 @@ TEST(LabelCompiler, FieldsThatFailToReadPrintAsZeroAndEmpty)
                        "#Tip=Yazi\\#yazi=A\\#font=3\\#x=one\\#y=2\\#x1=1\\#y1=1\\"
                        "#Tip=Cizgi\\#x=1\\#y=2\\#x1=3\\#y1=0\\#2";
     ASSERT_TRUE(CompileLabel(text, vars, LabelMode::Print, out));
+    // clang-format off
     EXPECT_EQ(out, kSetup + "1911101" "0050" "0000" "A\r" + kClosing);
+    // clang-format on
 }
 
 TEST(LabelCompiler, CoordinatesAtTheIntegerLimitsAreWrittenInFull)
@@ -319,11 +356,13 @@ TEST(LabelCompiler, CoordinatesAtTheIntegerLimitsAreWrittenInFull)
                              "#Tip=Cizgi\\#x=-2147483648\\#y=-2147483648\\#x1=2147483647\\#y1=2147483647\\"
                              "#Tip=Barkod\\#alan=str01\\#font=3\\#x=0\\#y=-2147483648\\#x1=0\\#y1=2147483647\\#2";
     ASSERT_TRUE(CompileLabel(text, vars, LabelMode::Print, out));
+    // clang-format off
     EXPECT_EQ(out, kSetup +
                        "1X11000" "4294967295" "-2147483648" "L" "4294967295" "-4294967295\r"
                        "1911101" "4294967295" "0000\r"
                        "1a00-4294967307" "4294967307" "0000\r" +
                        kClosing);
+    // clang-format on
 }
 
 TEST(LabelCompiler, HugeCountWithoutElementsEndsAtOnce)
@@ -336,7 +375,11 @@ TEST(LabelCompiler, HugeCountWithoutElementsEndsAtOnce)
 
 TEST(LabelCompiler, ProjectLabelKeepsTheErrorText)
 {
-    struct Row { std::string text; bool ok; std::string data; };
+    struct Row {
+        std::string text;
+        bool ok;
+        std::string data;
+    };
     std::string huge = "#1#cnt=200\\#EtiketYon=Vertical\\";
     for (int i = 0; i < 200; ++i)
         huge += "#Tip=Yazi\\#yazi=" + std::string(30, 'x') + "\\#font=3\\#x=1\\#y=1\\#x1=1\\#y1=1\\";
@@ -395,22 +438,31 @@ TEST(LabelCompiler, OpeningAProjectCompilesItsLabel)
 
 TEST(LabelCompiler, LabelPropertiesPickSizeBarcodeAndTurn)
 {
-    struct Row { const char* type; const char* direction; const char* barcode; std::string lines; };
+    struct Row {
+        const char* type;
+        const char* direction;
+        const char* barcode;
+        std::string lines;
+    };
     const Row rows[] = {
+        // clang-format off
         {"Et40x20", "Horizontal", "ITF25", "2911101" "0060" "0011" "0\r" "2d00041" "0060" "0023" "0\r"},
         {"Et60x60", "Horizontal", "CODE39", "2911101" "0210" "0011" "0\r" "2a00041" "0210" "0023" "0\r"},
         {"Et1x1", "Horizontal", "itf25", "2911101" "0210" "0011" "0\r" "2a00041" "0210" "0023" "0\r"},
         {"Et40x20", "horizontal", "ITF25", "1911101" "0011" "0010" "0\r" "1d00041" "0023" "0010" "0\r"},
         {"Et40x20", "", "", "1911101" "0011" "0010" "0\r" "1a00041" "0023" "0010" "0\r"},
+        // clang-format on
     };
     // Print mode: each line carries int02's initial value, 0.
     VariableTable vars = resetTable();
     for (const Row& r : rows) {
+        // clang-format off
         SCOPED_TRACE(std::string(r.type) + " " + r.direction + " " + r.barcode);
-        const std::string text = "#1#cnt=1\\#DegiskenCnt=2\\#EtiketTipi=" + std::string(r.type) +
-                                 "\\#EtiketYon=" + r.direction + "\\#BarkodTipi=" + r.barcode +
-                                 "\\#width=76\\#height=151\\"
-                                 "#Tip=Barkod\\#alan=int02\\#font=3\\#x=10\\#y=140\\#x1=50\\#y1=87\\#2";
+        // clang-format on
+        const std::string text = "#1#cnt=1\\#DegiskenCnt=2\\#EtiketTipi=" + std::string(r.type)
+                                 + "\\#EtiketYon=" + r.direction + "\\#BarkodTipi=" + r.barcode
+                                 + "\\#width=76\\#height=151\\"
+                                   "#Tip=Barkod\\#alan=int02\\#font=3\\#x=10\\#y=140\\#x1=50\\#y1=87\\#2";
         std::string out;
         ASSERT_TRUE(CompileLabel(text, vars, LabelMode::Print, out));
         EXPECT_EQ(out, kSetup + r.lines + kClosing);

@@ -21,8 +21,8 @@ std::string describe(const LabelDesign& d)
         out += std::string(kindName(e->kind()));
         if (const TLettered* l = lettered(*e))
             out += " " + std::to_string(l->FontNo) + " [" + l->Text + "]";
-        out += " " + std::to_string(e->X) + "," + std::to_string(e->Y) + "," + std::to_string(e->X1) + "," +
-               std::to_string(e->Y1) + "\n";
+        out += " " + std::to_string(e->X) + "," + std::to_string(e->Y) + "," + std::to_string(e->X1) + ","
+               + std::to_string(e->Y1) + "\n";
     }
     return out;
 }
@@ -55,13 +55,17 @@ TEST(IniFile, ReadsAsInitializationFilesDo)
                                         "Other=later section\r\n"
                                         "[Bytes]\r\n"
                                         "v=\x80\xFF\xF8=\x01\r\n"));
-    struct Row { const char* section; const char* key; std::optional<std::string> value; };
+    struct Row {
+        const char* section;
+        const char* key;
+        std::optional<std::string> value;
+    };
     const Row rows[] = {
-        {"main", "KEY", " spaced value  "},  // the value's bytes are kept as written
+        {"main", "KEY", " spaced value  "}, // the value's bytes are kept as written
         {"MAIN", "number", " -42 "},
         {"Main", "Quoted", "\"q\""},
         {"Main", "Empty", ""},
-        {"Main", "Other", std::nullopt},     // the first section of a name counts
+        {"Main", "Other", std::nullopt}, // the first section of a name counts
         {"Main", "; comment", std::nullopt},
         {"Main", "Stray", std::nullopt},
         {"Bytes", "v", std::string("\x80\xFF\xF8=\x01")},
@@ -87,9 +91,9 @@ TEST(IniFile, SettingKeepsEverythingElse)
                                   "\r\n"
                                   "[b]\r\n"
                                   "y=2\r\n"));
-    file.set("A", "x", "10");      // replaced in place
-    file.set("a", "new", "n");     // added at the end of its section, before the blank line
-    file.set("c", "z", "3");       // a new section at the end
+    file.set("A", "x", "10");  // replaced in place
+    file.set("a", "new", "n"); // added at the end of its section, before the blank line
+    file.set("c", "z", "3");   // a new section at the end
     file.set("b", "y", "");
     EXPECT_EQ(file.bytes(), crlf("; made by hand\n"
                                  "[a]\n"
@@ -134,7 +138,7 @@ TEST(LabelDesignFile, RoundTripFollowsRenamedVariables)
     d.BarcodeType = "CODE39";
     static_cast<TAlan&>(*d.Elements[0]).Text = "item";
     auto& text = static_cast<TYazi&>(*d.Elements[1]);
-    text.Text = std::string(" \"quoted\" = ;x \x80\xDE\xFF\\ ");  // every byte kept, blanks included
+    text.Text = std::string(" \"quoted\" = ;x \x80\xDE\xFF\\ "); // every byte kept, blanks included
     addElement(d, ElementKind::Field, 1, 2, 3, 4, "nobody", 5);
     ScriptedMessages messages;
     ASSERT_TRUE(ExportDesign(d, dir.path("d.ini"), vars, messages));
@@ -262,7 +266,11 @@ TEST(LabelDesignFile, ImportFailures)
     std::string barcodes = "[CNT]\nCnt=16\n";
     for (int i = 0; i < 16; ++i)
         barcodes += "[" + std::to_string(i) + "]\nTip=Barkod\n";
-    struct Row { const char* what; std::optional<std::string> file; size_t kept; };
+    struct Row {
+        const char* what;
+        std::optional<std::string> file;
+        size_t kept;
+    };
     const Row rows[] = {
         {"no such file", std::nullopt, 0},
         {"unknown kind", "[CNT]\nCnt=3\n[0]\nTip=Cizgi\n[1]\nTip=Daire\n[2]\nTip=Cizgi\n", 1},

@@ -11,14 +11,18 @@ TEST(LabelDesign, VariableLookups)
     VariableTable t;
     ResetVariables(t);
     t[3].name = "code";
-    t[45].name = "code";     // a second "code": the lower index wins
-    t[0].name = "zero";      // entry 0 and the special entries are never matched
+    t[45].name = "code"; // a second "code": the lower index wins
+    t[0].name = "zero";  // entry 0 and the special entries are never matched
     t[101].name = "serial";
     t[90].name = "";
     t[90].initialValue = "3.5";
     t[45].initialValue = "12";
 
-    struct Row { const char* what; std::string argument; std::string defaultOf, currentOf, initialOf; };
+    struct Row {
+        const char* what;
+        std::string argument;
+        std::string defaultOf, currentOf, initialOf;
+    };
     const Row rows[] = {
         {"renamed", "code", "str03", "code", "code"},
         {"default name", "int15", "int15", "code", "12"},
@@ -44,7 +48,7 @@ TEST(LabelDesign, SlotsAndLimits)
     for (int i = 0; i < 14; ++i)
         addElement(d, ElementKind::Barcode, 0, 0, 0, 0, "int01");
     EXPECT_EQ(d.VariableSlots(), 28);
-    EXPECT_TRUE(d.CanAdd(ElementKind::Barcode));  // a 15th barcode reaches exactly 30
+    EXPECT_TRUE(d.CanAdd(ElementKind::Barcode)); // a 15th barcode reaches exactly 30
     addElement(d, ElementKind::Field, 0, 0, 0, 0, "int01");
     EXPECT_EQ(d.VariableSlots(), 29);
     EXPECT_FALSE(d.CanAdd(ElementKind::Barcode));
@@ -80,13 +84,16 @@ TEST(LabelDesign, CopiesOwnTheirElements)
 TEST(LabelDesign, SurfaceSizes)
 {
     const double pixelsPerMm = 96 / 25.4;
-    struct Row { const char* type; const char* direction; double ppm; int width, height; };
+    struct Row {
+        const char* type;
+        const char* direction;
+        double ppm;
+        int width, height;
+    };
     const Row rows[] = {
-        {"Et40x20", "Horizontal", pixelsPerMm, 76, 151},
-        {"Et40x20", "Vertical", pixelsPerMm, 151, 76},
-        {"Et30x60", "Vertical", 2.0, 60, 120},
-        {"Et125x100", "Horizontal", 1.0, 100, 125},
-        {"Et45x85", "Horizontal", 0.5, 42, 22},  // 42.5 and 22.5: halves go to the even neighbour
+        {"Et40x20", "Horizontal", pixelsPerMm, 76, 151}, {"Et40x20", "Vertical", pixelsPerMm, 151, 76},
+        {"Et30x60", "Vertical", 2.0, 60, 120},           {"Et125x100", "Horizontal", 1.0, 100, 125},
+        {"Et45x85", "Horizontal", 0.5, 42, 22}, // 42.5 and 22.5: halves go to the even neighbour
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.type) + " " + r.direction);
@@ -105,6 +112,6 @@ TEST(LabelDesign, KindNames)
         EXPECT_EQ(kindFromName(kindName(k)), k);
         EXPECT_EQ(makeElement(k)->kind(), k);
     }
-    EXPECT_FALSE(kindFromName("alan"));  // exact names only
+    EXPECT_FALSE(kindFromName("alan")); // exact names only
     EXPECT_FALSE(kindFromName(""));
 }

@@ -67,9 +67,8 @@ TEST(LabelSurfaceSize, FollowsLabelTypeAndDirection)
         int height;
     };
     const Case cases[] = {
-        {"Et40x20", "Horizontal", 76, 151},   {"Et40x20", "Vertical", 151, 76},
-        {"Et30x60", "Vertical", 113, 227},    {"Et125x100", "Horizontal", 378, 472},
-        {"Et60x140", "Horizontal", 529, 227},
+        {"Et40x20", "Horizontal", 76, 151},    {"Et40x20", "Vertical", 151, 76},     {"Et30x60", "Vertical", 113, 227},
+        {"Et125x100", "Horizontal", 378, 472}, {"Et60x140", "Horizontal", 529, 227},
     };
     VariableTable vars = resetTable();
     FixedMetrics metrics;
@@ -88,7 +87,7 @@ TEST(LabelSurfacePicture, ElementsHandlesAndHatch)
     FixedMetrics metrics;
     LabelSurface surface(metrics, kScreen96);
     LabelDesign d = workedExampleDesign();
-    d.Elements[2]->Selected = true;  // the line 5,80 .. 65,78
+    d.Elements[2]->Selected = true; // the line 5,80 .. 65,78
     DisplayList list;
     surface.Build(d, list);
     EXPECT_EQ(list.width, 76);
@@ -178,8 +177,8 @@ TEST_F(LabelDocumentTest, SlotAndElementLimits)
 
 TEST_F(LabelDocumentTest, SelectingAndDragging)
 {
-    click(Tool::Line, 50, 50);      // 50..60 x 40..50
-    click(Tool::Line, 55, 45);      // overlaps the first: 55..65 x 35..45
+    click(Tool::Line, 50, 50); // 50..60 x 40..50
+    click(Tool::Line, 55, 45); // overlaps the first: 55..65 x 35..45
     // A click where both lie takes the one drawn last.
     EXPECT_EQ(click(Tool::Select, 57, 43), Press::Caught);
     EXPECT_EQ(doc.selectedIndex(), 1);
@@ -427,20 +426,23 @@ TEST_F(LabelDocumentTest, EveryChangeIsOneUndoStep)
         std::function<void()> change;
     };
     const Case cases[] = {
-        {"place and drag", [&] {
+        {"place and drag",
+         [&] {
              doc.MousePress(Tool::Line, 50, 50, placement);
              doc.MouseDrag(60, 60);
              doc.MouseDrag(70, 70);
              doc.MouseRelease();
          }},
         {"move", [&] { drag(11, 19, 31, 29); }},
-        {"typing in one editor", [&] {
+        {"typing in one editor",
+         [&] {
              click(Tool::Select, 11, 19);
              for (int x : {1, 12, 123})
                  edit(Editor::X, [x](auto& v) { v.x = x; });
          }},
         {"label properties", [&] { doc.SetLabelProperties("Et60x60", "Vertical", "CODE39"); }},
-        {"delete", [&] {
+        {"delete",
+         [&] {
              click(Tool::Select, 11, 19);
              doc.DeleteSelected();
          }},

@@ -20,7 +20,9 @@ using namespace std::string_literals;
 
 namespace {
 
+// clang-format off
 const std::string kSetup = "\x02" "e\r\x02O0220\r\x02" "f275\r\x02KI7"s + '\0' + "\r\x02V0\r\x02L\rH09\rPC\rD11\r";
+// clang-format on
 const std::string kClosing = "^01\rQ0001\r:0001\rE\r";
 
 // A text, a field of int01, a line and a barcode, on a label of the given
@@ -44,8 +46,8 @@ LabelDesign previewDesign(const std::string& type, const std::string& direction,
 VariableTable previewVariables()
 {
     VariableTable vars = resetTable();
-    vars[kFirstString].initialValue = "QVT42";     // str01
-    vars[kFirstInteger].initialValue = "123456";   // int01
+    vars[kFirstString].initialValue = "QVT42";   // str01
+    vars[kFirstInteger].initialValue = "123456"; // int01
     return vars;
 }
 
@@ -90,7 +92,7 @@ PixelRect unionOf(const std::vector<PixelRect>& rects)
 TEST(ArgoxStreamReading, WorkedExampleRecords)
 {
     VariableTable vars = resetTable();
-    vars[kFirstInteger + 1].initialValue = "42";  // int02
+    vars[kFirstInteger + 1].initialValue = "42"; // int02
     std::string stream;
     ASSERT_TRUE(CompileLabel(BuildLabelText(workedExampleDesign(), vars), vars, LabelMode::Print, stream));
     const ArgoxLabel label = ParseArgoxStream(stream);
@@ -136,6 +138,7 @@ TEST(ArgoxStreamReading, OddStreams)
         int unreadable;
     };
     const Case cases[] = {
+        // clang-format off
         {"empty", "", 0, 0},
         {"setup and closing only", kSetup + kClosing, 0, 0},
         {"records before the format opens are not printed", "1911101" "0010" "0010" "X\r" + kSetup + kClosing, 0, 0},
@@ -145,6 +148,7 @@ TEST(ArgoxStreamReading, OddStreams)
         {"a line without its sizes", kSetup + "1X11000" "0010" "0010" "L00\r" + kClosing, 0, 1},
         {"no CR at the end", kSetup + "1911101" "0010" "0010" "tail", 1, 0},
         {"CR LF line ends", "\x02L\r\n1911101" "0010" "0010" "X\r\nE\r\n", 1, 0},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,7 +161,9 @@ TEST(ArgoxStreamReading, OddStreams)
 TEST(ArgoxStreamReading, NegativeFieldsAndEveryByteOfData)
 {
     // The writer keeps the minus sign behind the zeros: "00-5".
+    // clang-format off
     const ArgoxLabel negative = ParseArgoxStream(kSetup + "1911101" "00-5" "0-12" "A\r" + kClosing);
+    // clang-format on
     ASSERT_EQ(negative.records.size(), 1u);
     EXPECT_EQ(negative.records[0].row, -5);
     EXPECT_EQ(negative.records[0].column, -12);
@@ -167,7 +173,9 @@ TEST(ArgoxStreamReading, NegativeFieldsAndEveryByteOfData)
     for (int b = 0; b < 256; ++b)
         if (b != '\r')
             data += char(b);
+    // clang-format off
     const ArgoxLabel all = ParseArgoxStream(kSetup + "1911101" "0010" "0010" + data + "\r" + kClosing);
+    // clang-format on
     ASSERT_EQ(all.records.size(), 1u);
     // A leading line feed belongs to the line end before it; here it is data.
     EXPECT_EQ(all.records[0].data, data);
@@ -192,8 +200,9 @@ TEST(LabelPreview, HorizontalLabelIsTheDesignTurnedAQuarterClockwise)
         LabelPreviewer previewer(metrics);
         DisplayList list;
         std::string stream;
-        ASSERT_TRUE(previewer.BuildFromLabelText(BuildLabelText(previewDesign("Et40x20", "Horizontal", barcode, 151), vars),
-                                                 vars, kPrinterDotsPerInch, list, &stream));
+        ASSERT_TRUE(
+            previewer.BuildFromLabelText(BuildLabelText(previewDesign("Et40x20", "Horizontal", barcode, 151), vars),
+                                         vars, kPrinterDotsPerInch, list, &stream));
         EXPECT_EQ(list.width, 140);
         EXPECT_EQ(list.height, 70);
 
@@ -291,7 +300,7 @@ TEST(LabelPreview, BarcodesWithoutBarsAreMarked)
         DisplayList list;
         ASSERT_TRUE(previewer.BuildFromLabelText(
             BuildLabelText(previewDesign("Et40x20", "Horizontal", "ITF25", 151), vars), vars, 100, list));
-        EXPECT_EQ(inkRects(list).size(), 1u);  // the line alone
+        EXPECT_EQ(inkRects(list).size(), 1u); // the line alone
         const auto flagged = std::count_if(list.Primitives().begin(), list.Primitives().end(), [](const Primitive& p) {
             return p.kind == Primitive::Kind::Rect && !p.filled && p.pen.style == PenStyle::Dotted;
         });
@@ -328,9 +337,9 @@ TEST(LabelPreview, BarcodeReaderReadsThePngBack)
         DisplayList list;
         // A label long enough for the bars (on the 40 mm label they run off
         // its edge, as they would on paper).
-        ASSERT_TRUE(previewer.BuildFromLabelText(
-            BuildLabelText(previewDesign("Et60x100", "Horizontal", barcode, 227), vars), vars, kPrinterDotsPerInch,
-            list));
+        ASSERT_TRUE(
+            previewer.BuildFromLabelText(BuildLabelText(previewDesign("Et60x100", "Horizontal", barcode, 227), vars),
+                                         vars, kPrinterDotsPerInch, list));
         const std::string png = dir.path(barcode + ".png");
         QString error;
         ASSERT_TRUE(WritePng(list, QString::fromStdString(png), &error)) << error.toStdString();

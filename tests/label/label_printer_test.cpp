@@ -41,7 +41,11 @@ TEST(TestPrint, PortsLeadWhereTheMapSays)
     EXPECT_EQ(ports.com1, "/dev/ttyS0");
     ports.com1 = "cups:Zebra";
 
-    struct Row { PrinterPort port; const char* target; const char* message; };
+    struct Row {
+        PrinterPort port;
+        const char* target;
+        const char* message;
+    };
     const Row rows[] = {
         {PrinterPort::LPT1, "/dev/usb/lp0", "LPT1: portuna eri\xFEimde hata olu\xFEtu."},
         {PrinterPort::COM1, "cups:Zebra", "COM1: portuna eri\xFEimde hata olu\xFEtu."},
@@ -65,7 +69,7 @@ TEST(TestPrint, DeviceGetsEveryByte)
 {
     TempDir dir;
     const std::string device = dir.path("lp0");
-    writeFile(device, std::string(500, 'o'));  // a longer earlier print is not left behind
+    writeFile(device, std::string(500, 'o')); // a longer earlier print is not left behind
     SystemPrinterOutput output;
     std::string detail = "stale";
     ASSERT_TRUE(output.Send(device, kStream, detail));

@@ -12,14 +12,16 @@ namespace {
 // Kind, font, text and the four coordinates of every element, one line each.
 std::string describe(const LabelDesign& d)
 {
+    // clang-format off
     std::string out = d.LabelType + " " + d.Direction + " " + d.BarcodeType + " " + std::to_string(d.SurfaceWidth) +
                       "x" + std::to_string(d.SurfaceHeight) + "\n";
+    // clang-format on
     for (const auto& e : d.Elements) {
         out += std::string(kindName(e->kind()));
         if (const TLettered* l = lettered(*e))
             out += " " + std::to_string(l->FontNo) + " [" + l->Text + "]";
-        out += " " + std::to_string(e->X) + "," + std::to_string(e->Y) + "," + std::to_string(e->X1) + "," +
-               std::to_string(e->Y1) + "\n";
+        out += " " + std::to_string(e->X) + "," + std::to_string(e->Y) + "," + std::to_string(e->X1) + ","
+               + std::to_string(e->Y1) + "\n";
     }
     return out;
 }
@@ -74,8 +76,16 @@ TEST(LabelText, EveryKindWithVariablesByDefaultName)
 TEST(LabelText, TextsSurviveTheRoundTrip)
 {
     const std::string texts[] = {
-        "back\\slash", "line\nfeed", "carriage\rreturn\r\n", "Box #2 of 3", "#1#cnt=9\\#2", "#font=7",
-        "=\\=", "", std::string("\0\x01\x7f\x80\xfe", 5), "\xDE\xF0\xFD\xD0",  // Turkish letters in 1254
+        "back\\slash",
+        "line\nfeed",
+        "carriage\rreturn\r\n",
+        "Box #2 of 3",
+        "#1#cnt=9\\#2",
+        "#font=7",
+        "=\\=",
+        "",
+        std::string("\0\x01\x7f\x80\xfe", 5),
+        "\xDE\xF0\xFD\xD0", // Turkish letters in 1254
     };
     VariableTable vars = resetTable();
     for (const std::string& t : texts) {
@@ -94,8 +104,10 @@ TEST(LabelText, TextsSurviveTheRoundTrip)
 
 TEST(LabelText, ValueEncoding)
 {
+    // clang-format off
     EXPECT_EQ(encodeLabelValue("a\nb\rc\\d"), "a\xF8" "b\xF9" "c\xFF" "d");
     EXPECT_EQ(decodeLabelValue("a\xF8" "b\xF9" "c\xFF" "d"), "a\nb\rc\\d");
+    // clang-format on
 }
 
 TEST(LabelText, FieldReading)
@@ -140,7 +152,7 @@ TEST(LabelText, EmptyTextLoadsAnEmptyDesignQuietly)
     ScriptedMessages messages;
     EXPECT_TRUE(LoadLabelText("", d, resetTable(), messages));
     EXPECT_TRUE(d.Elements.empty());
-    EXPECT_EQ(d.LabelType, "Et60x60");  // nothing read, nothing changed
+    EXPECT_EQ(d.LabelType, "Et60x60"); // nothing read, nothing changed
     EXPECT_EQ(messages.transcript(), "");
 }
 
@@ -159,7 +171,10 @@ TEST(LabelText, ReadingStopsAtABadElement)
     const std::string prefix = "#1#cnt=3\\#DegiskenCnt=0\\#EtiketTipi=Et50x50\\#EtiketYon=Vertical\\"
                                "#BarkodTipi=CODE39\\#width=189\\#height=189\\"
                                "#Tip=Cizgi\\#x=1\\#y=2\\#x1=3\\#y1=4\\";
-    struct Row { const char* what; std::string rest; };
+    struct Row {
+        const char* what;
+        std::string rest;
+    };
     const Row rows[] = {
         {"unknown kind", "#Tip=Kutu\\#x=1\\#y=2\\#x1=3\\#y1=4\\#2"},
         {"missing kind", "#x=1\\#y=2\\#x1=3\\#y1=4\\#2"},
@@ -180,7 +195,12 @@ TEST(LabelText, LimitsOfTheDesignHoldWhenReading)
     VariableTable vars = resetTable();
     const std::string field = "#Tip=Alan\\#alan=str01\\#font=3\\#x=0\\#y=0\\#x1=0\\#y1=0\\";
     const std::string line = "#Tip=Cizgi\\#x=0\\#y=0\\#x1=0\\#y1=0\\";
-    struct Row { const char* what; int fields; int lines; size_t kept; };
+    struct Row {
+        const char* what;
+        int fields;
+        int lines;
+        size_t kept;
+    };
     const Row rows[] = {
         {"30 slots", 30, 0, 30},
         {"31st slot", 31, 0, 30},

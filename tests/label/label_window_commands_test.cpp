@@ -44,7 +44,7 @@ TEST(LabelCommands, SaveKeepsTheLabelWhenNoLabelTextCouldBeBuilt)
     std::string data;
     ASSERT_TRUE(CompileLabel(next, project.variables, LabelMode::Image, data));
     EXPECT_EQ(project.labelData, data);
-    EXPECT_EQ(messages.shown.size(), 1u);  // Save says nothing on success
+    EXPECT_EQ(messages.shown.size(), 1u); // Save says nothing on success
 
     ASSERT_TRUE(TryBuildLabelText(sampleProjectDesign(), project.variables));
     EXPECT_EQ(*TryBuildLabelText(sampleProjectDesign(), project.variables), next);
@@ -56,7 +56,7 @@ TEST(LabelCommands, CompileReportsWhyAndEmptiesTheData)
     project.newProject();
     ScriptedMessages messages;
     project.labelData = "stale";
-    project.labelText = "#1#cnt=0\\";  // no end marker
+    project.labelText = "#1#cnt=0\\"; // no end marker
     EXPECT_FALSE(CompileSavedLabel(project, messages, true));
     EXPECT_TRUE(project.labelData.empty());
     EXPECT_EQ(messages.errors(), std::vector<std::string>{"Not Compiled..!"});

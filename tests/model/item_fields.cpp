@@ -9,9 +9,18 @@
 namespace qvt::test {
 
 namespace {
-std::string Show(std::int32_t v) { return std::to_string(v); }
-std::string Show(bool v) { return v ? "true" : "false"; }
-std::string Show(const std::string& v) { return v; }
+std::string Show(std::int32_t v)
+{
+    return std::to_string(v);
+}
+std::string Show(bool v)
+{
+    return v ? "true" : "false";
+}
+std::string Show(const std::string& v)
+{
+    return v;
+}
 std::string Show(double v)
 {
     char buf[64];

@@ -20,7 +20,8 @@ std::string PanelOf(std::int32_t kind)
     for (const ItemField& f : KindFields(kind))
         if (f.row != PanelRow::None)
             shown.push_back(&f);
-    std::stable_sort(shown.begin(), shown.end(), [](const ItemField* a, const ItemField* b) { return a->row < b->row; });
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const ItemField* a, const ItemField* b) { return a->row < b->row; });
     std::string out;
     for (const ItemField* f : shown) {
         if (!out.empty())

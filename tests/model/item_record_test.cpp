@@ -81,13 +81,13 @@ TEST(ItemRecord, WorkedRecordOfEveryKind)
         {[] {
              auto i = std::make_unique<TItcInputMenu>();
              i->id = 9, i->row = 1, i->column = 2;
-             i->stateNumber = 7, i->screenText = "Qty?\r\n\xB2" "AF###", i->target = 12;
-             i->inputFormat = 101, i->inputSize = 2;  // signed real, 5 digits and 2 decimals
+             i->stateNumber = 7, i->screenText = "Qty?\r\n\262AF###", i->target = 12;
+             i->inputFormat = 101, i->inputSize = 2; // signed real, 5 digits and 2 decimals
              i->okTarget = 21, i->errorTarget = 22, i->cancelTarget = 23;
              i->inputRow = 5, i->inputColumn = 6, i->maxLength = 8, i->showInitial = true;
              return i;
          },
-         "#1#id=9\\#sat=1\\#sut=2\\#tip=57\\#2#drmmtr=7\\#ekran=Qty?\xF9\xF8\xB2" "AF###\\#hedef=12\\#tip=25858"
+         "#1#id=9\\#sat=1\\#sut=2\\#tip=57\\#2#drmmtr=7\\#ekran=Qty?\xF9\xF8\262AF###\\#hedef=12\\#tip=25858"
          "\\#dogru=21\\#yanlis=22\\#iptal=23\\#sat=5\\#sut=6\\#maxuz=8\\#ilkdeger=1\\#3"},
         {[] {
              auto k = std::make_unique<TItcReadKeyMenu>();
@@ -128,7 +128,7 @@ TEST(ItemRecord, WorkedRecordOfEveryKind)
              c->constText = "a\\b", c->constStart = 2, c->constEnd = 5, c->nextTarget = 3;
              return c;
          },
-         "#1#id=6\\#sat=0\\#sut=0\\#tip=192\\#2#hedef=1\\#kaynak=0\\#bas=31\\#son=32\\#sabit=a\xFF" "b\\#sabitb=2"
+         "#1#id=6\\#sat=0\\#sut=0\\#tip=192\\#2#hedef=1\\#kaynak=0\\#bas=31\\#son=32\\#sabit=a\377b\\#sabitb=2"
          "\\#sabits=5\\#sonraki=3\\#3"},
         {[] {
              auto c = std::make_unique<TItcStrCat>();
@@ -223,8 +223,9 @@ TEST(ItemRecord, EveryKindWritesItsKeysInOrder)
 {
     const std::map<std::int32_t, std::vector<std::string>> keys = {
         {KindInput, {"drmmtr", "ekran", "hedef", "tip", "dogru", "yanlis", "iptal", "sat", "sut", "maxuz", "ilkdeger"}},
-        {KindReadKey, {"drmmtr", "ekran", "f1", "f2", "f3", "f4", "f5", "n1", "n2", "n3", "n4", "n5", "n6", "n7",
-                       "n8", "n9", "n0", "giris", "bosluk", "sil", "iptal", "yukari", "asagi", "sol", "sag"}},
+        {KindReadKey,
+         {"drmmtr", "ekran", "f1", "f2", "f3",    "f4",     "f5",  "n1",    "n2",     "n3",    "n4",  "n5", "n6",
+          "n7",     "n8",    "n9", "n0", "giris", "bosluk", "sil", "iptal", "yukari", "asagi", "sol", "sag"}},
         {KindGetSequence, {"hedef", "sonraki"}},
         {KindSecOfCentury, {"hedef", "sonraki"}},
         {KindWriteToFlash, {"sabit", "kaynak1", "kaynak2", "ok", "hata"}},
@@ -256,7 +257,9 @@ TEST(ItemRecord, EveryKindReadsBackWhatItWrote)
 {
     constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
     constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-    struct Base { std::int32_t id, row, column; };
+    struct Base {
+        std::int32_t id, row, column;
+    };
     const Base bases[] = {{1, 0, 0}, {1000, kMax, kMax}, {kMin, kMin, -1}};
     for (std::int32_t kind : kItemKinds) {
         for (int seed = 0; seed < 8; ++seed) {
@@ -281,14 +284,18 @@ TEST(ItemRecord, ConstantsAreStoredInThousandthsRoundedHalfToEven)
 {
     constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
     constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-    struct Row { double value; std::int32_t written; double readBack; };
+    struct Row {
+        double value;
+        std::int32_t written;
+        double readBack;
+    };
     const Row rows[] = {
         {12.5, 12500, 12.5},
         {0.0004, 0, 0.0},
         {-0.0004, 0, 0.0},
-        {0.0005, 0, 0.0},      // exactly half a thousandth below 1: to even (0)
-        {0.0015, 2, 0.002},    // 1.5 thousandths: to even (2)
-        {0.0025, 2, 0.002},    // 2.5 thousandths: to even (2)
+        {0.0005, 0, 0.0},   // exactly half a thousandth below 1: to even (0)
+        {0.0015, 2, 0.002}, // 1.5 thousandths: to even (2)
+        {0.0025, 2, 0.002}, // 2.5 thousandths: to even (2)
         {-0.0015, -2, -0.002},
         {1.0006, 1001, 1.001},
         {-7.25, -7250, -7.25},
@@ -327,68 +334,122 @@ TEST(ItemRecord, ReadingQuirks)
         std::int32_t kind;
         std::string record;
         bool accepted;
-        std::map<std::string, std::string> expect;  // fields checked after reading
+        std::map<std::string, std::string> expect; // fields checked after reading
     };
     const std::string base = "#1#id=3\\#sat=0\\#sut=2\\#tip=194\\#2";
     std::string fortyPairs;
     for (int i = 0; i < 40; ++i)
         fortyPairs += "#x" + std::to_string(i) + "=1\\";
     const Row rows[] = {
-        {"kind keys in any order, a missing key reads 0", KindStrLen,
-         base + "#sonraki=4\\#hedef=31\\#3", true, {{"nextTarget", "4"}, {"target", "31"}, {"source", "0"}}},
+        {"kind keys in any order, a missing key reads 0",
+         KindStrLen,
+         base + "#sonraki=4\\#hedef=31\\#3",
+         true,
+         {{"nextTarget", "4"}, {"target", "31"}, {"source", "0"}}},
         {"a bad repetition stops the scan", KindStrLen, base + "#hedef=x\\#hedef=31\\#3", true, {{"target", "0"}}},
         {"a later good repetition wins", KindStrLen, base + "#hedef=31\\#hedef=x\\#3", true, {{"target", "31"}}},
-        {"the last of several good repetitions wins", KindStrLen, base + "#hedef=1\\#hedef=2\\#hedef=3\\#3", true,
+        {"the last of several good repetitions wins",
+         KindStrLen,
+         base + "#hedef=1\\#hedef=2\\#hedef=3\\#3",
+         true,
          {{"target", "3"}}},
-        {"base keys only in written order", KindStrLen, "#1#id=7\\#sut=2\\#tip=57\\#2\\#3", true,
+        {"base keys only in written order",
+         KindStrLen,
+         "#1#id=7\\#sut=2\\#tip=57\\#2\\#3",
+         true,
          {{"id", "7"}, {"row", "0"}, {"column", "2"}, {"kind", "57"}}},
-        {"base keys out of order are not found", KindStrLen, "#1#sat=1\\#id=3\\#sut=2\\#tip=194\\#2\\#3", true,
-         {{"id", "0"}, {"row", "1"}, {"column", "0"}, {"kind", "0"}}},  // the unread id pair hides sut and tip
-        {"a bad base value hides the keys after it", KindStrLen,
-         "#1#id=3\\#sat=x\\#sut=2\\#tip=194\\#2#hedef=31\\#3", true,
+        {"base keys out of order are not found",
+         KindStrLen,
+         "#1#sat=1\\#id=3\\#sut=2\\#tip=194\\#2\\#3",
+         true,
+         {{"id", "0"}, {"row", "1"}, {"column", "0"}, {"kind", "0"}}}, // the unread id pair hides sut and tip
+        {"a bad base value hides the keys after it",
+         KindStrLen,
+         "#1#id=3\\#sat=x\\#sut=2\\#tip=194\\#2#hedef=31\\#3",
+         true,
          {{"id", "3"}, {"row", "0"}, {"column", "0"}, {"kind", "0"}, {"target", "31"}}},
-        {"a missing #1 starts the base at the second character", KindStrLen,
-         "X#id=3\\#sat=1\\#sut=2\\#tip=194\\#2#hedef=31\\#3", true,
+        {"a missing #1 starts the base at the second character",
+         KindStrLen,
+         "X#id=3\\#sat=1\\#sut=2\\#tip=194\\#2#hedef=31\\#3",
+         true,
          {{"id", "3"}, {"row", "1"}, {"column", "2"}, {"target", "31"}}},
-        {"without #1 the first character is never read", KindStrLen,
-         "#id=3\\#sat=1\\#sut=2\\#tip=194\\#2#hedef=31\\#3", true,
+        {"without #1 the first character is never read",
+         KindStrLen,
+         "#id=3\\#sat=1\\#sut=2\\#tip=194\\#2#hedef=31\\#3",
+         true,
          {{"id", "0"}, {"row", "0"}, {"column", "0"}, {"kind", "0"}, {"target", "31"}}},
         {"an end mark before #2 leaves a tail", KindStrLen, "#1#id=3\\#3\\#2#hedef=31\\", false, {}},
-        {"no #2: zero base, pairs from the second character", KindStrLen,
-         "#1#id=3\\#sat=1\\#sut=2\\#tip=194\\#hedef=31\\#3", true,
+        {"no #2: zero base, pairs from the second character",
+         KindStrLen,
+         "#1#id=3\\#sat=1\\#sut=2\\#tip=194\\#hedef=31\\#3",
+         true,
          {{"id", "0"}, {"row", "0"}, {"column", "0"}, {"kind", "0"}, {"target", "31"}}},
-        {"no #3: empty kind section", KindStrLen, base + "#hedef=31\\#sonraki=4\\", true,
+        {"no #3: empty kind section",
+         KindStrLen,
+         base + "#hedef=31\\#sonraki=4\\",
+         true,
          {{"id", "3"}, {"column", "2"}, {"target", "0"}, {"nextTarget", "0"}}},
         {"text after the end mark is refused", KindStrLen, base + "#hedef=31\\#3 ", false, {}},
         {"an end mark inside a text leaves a tail", KindStrPos, base + "#sabit=a#3b\\#3", false, {}},
         {"at most 40 pairs", KindStrLen, base + fortyPairs + "#hedef=31\\#3", true, {{"target", "0"}}},
-        {"the 40th pair is still read", KindStrLen, base + fortyPairs.substr(fortyPairs.find("#x1=")) + "#hedef=31\\#3",
-         true, {{"target", "31"}}},
+        {"the 40th pair is still read",
+         KindStrLen,
+         base + fortyPairs.substr(fortyPairs.find("#x1=")) + "#hedef=31\\#3",
+         true,
+         {{"target", "31"}}},
         {"an = before the # stops the pairs", KindStrLen, base + "x=1#hedef=31\\#3", true, {{"target", "0"}}},
         {"text before the # of a pair is skipped", KindStrLen, base + "junk#hedef=31\\#3", true, {{"target", "31"}}},
         {"a pair without its backslash is not read", KindStrLen, base + "#hedef=31#3", true, {{"target", "0"}}},
-        {"a \\ before the = stops the pairs", KindStrLen, base + "#hed\\ef=1\\#hedef=31\\#3", true,
-         {{"target", "0"}}},
-        {"values may hold # and =", KindStrPos, base + "#sabit=a#b=c\\#kacinci=2\\#3", true,
+        {"a \\ before the = stops the pairs", KindStrLen, base + "#hed\\ef=1\\#hedef=31\\#3", true, {{"target", "0"}}},
+        {"values may hold # and =",
+         KindStrPos,
+         base + "#sabit=a#b=c\\#kacinci=2\\#3",
+         true,
          {{"constText", "a#b=c"}, {"occurrence", "2"}}},
         {"unknown keys are ignored", KindStrLen, base + "#foo=1\\#hedef=31\\#HEDEF=5\\#3", true, {{"target", "31"}}},
-        {"texts repeat: the last wins, unescaped", KindStrPos, base + "#sabit=a\\#sabit=b\xFF\xF8\\#3", true,
+        {"texts repeat: the last wins, unescaped",
+         KindStrPos,
+         base + "#sabit=a\\#sabit=b\xFF\xF8\\#3",
+         true,
          {{"constText", "b\\\n"}}},
         {"an empty value is not a number", KindStrLen, base + "#hedef=\\#3", true, {{"target", "0"}}},
         {"a signed value", KindStrLen, base + "#hedef=-5\\#kaynak=+7\\#3", true, {{"target", "-5"}, {"source", "7"}}},
-        {"spaces are not part of a number", KindStrLen, base + "#hedef= 5\\#kaynak=5 \\#3", true,
+        {"spaces are not part of a number",
+         KindStrLen,
+         base + "#hedef= 5\\#kaynak=5 \\#3",
+         true,
          {{"target", "0"}, {"source", "0"}}},
-        {"32-bit limits", KindStrLen, base + "#hedef=2147483647\\#kaynak=-2147483648\\#sonraki=2147483648\\#3", true,
+        {"32-bit limits",
+         KindStrLen,
+         base + "#hedef=2147483647\\#kaynak=-2147483648\\#sonraki=2147483648\\#3",
+         true,
          {{"target", "2147483647"}, {"source", "-2147483648"}, {"nextTarget", "0"}}},
-        {"input type splits truncating toward zero", KindInput, base + "#tip=16404\\#3", true,
+        {"input type splits truncating toward zero",
+         KindInput,
+         base + "#tip=16404\\#3",
+         true,
          {{"inputFormat", "64"}, {"inputSize", "20"}}},
-        {"a negative input type keeps its sign in both parts", KindInput, base + "#tip=-300\\#3", true,
+        {"a negative input type keeps its sign in both parts",
+         KindInput,
+         base + "#tip=-300\\#3",
+         true,
          {{"inputFormat", "-1"}, {"inputSize", "-44"}}},
-        {"the base tip does not clash with Input's", KindInput, "#1#id=1\\#sat=4\\#sut=5\\#tip=57\\#2#sat=2\\#sut=3\\#3",
-         true, {{"row", "4"}, {"column", "5"}, {"kind", "57"}, {"inputRow", "2"}, {"inputColumn", "3"}, {"inputFormat", "0"}}},
+        {"the base tip does not clash with Input's",
+         KindInput,
+         "#1#id=1\\#sat=4\\#sut=5\\#tip=57\\#2#sat=2\\#sut=3\\#3",
+         true,
+         {{"row", "4"},
+          {"column", "5"},
+          {"kind", "57"},
+          {"inputRow", "2"},
+          {"inputColumn", "3"},
+          {"inputFormat", "0"}}},
         {"initial flag is any non-zero number", KindInput, base + "#ilkdeger=5\\#3", true, {{"showInitial", "true"}}},
         {"initial flag that is not a number", KindInput, base + "#ilkdeger=yes\\#3", true, {{"showInitial", "false"}}},
-        {"a constant beyond 32 bits reads 0", KindProcess, base + "#sabit=2147483648\\#3", true,
+        {"a constant beyond 32 bits reads 0",
+         KindProcess,
+         base + "#sabit=2147483648\\#3",
+         true,
          {{"constValue", "0.000"}}},
         {"a constant in thousandths", KindNumCmp, base + "#sabit=-12500\\#3", true, {{"constValue", "-12.500"}}},
         {"an empty record", KindStrLen, "", true, {{"id", "0"}, {"target", "0"}}},
@@ -414,7 +475,10 @@ TEST(ItemRecord, ReadingQuirks)
 
 TEST(ItemRecord, KindOfRecordReadsTheBaseSectionsNumber)
 {
-    struct Row { std::string line; std::optional<std::int32_t> kind; };
+    struct Row {
+        std::string line;
+        std::optional<std::int32_t> kind;
+    };
     const Row rows[] = {
         {"#1#id=3\\#sat=0\\#sut=2\\#tip=194\\#2#hedef=31\\#3", 194},
         {"#1#id=1\\#sat=0\\#sut=0\\#tip=57\\#2#drmmtr=0\\#tip=16404\\#3", 57},
@@ -422,9 +486,9 @@ TEST(ItemRecord, KindOfRecordReadsTheBaseSectionsNumber)
         {"#1#id=1\\#tip=-3\\#2\\#3", -3},
         {"    ", std::nullopt},
         {"", std::nullopt},
-        {"#1#id=1\\#2\\#3", std::nullopt},                 // no tip at all
-        {"#1#id=1\\#sat=0\\#sut=0\\#tip=57\\#3", std::nullopt},  // no \#2
-        {"#1#id=1\\#2#tip=57\\#3", std::nullopt},           // tip only after \#2
+        {"#1#id=1\\#2\\#3", std::nullopt},                      // no tip at all
+        {"#1#id=1\\#sat=0\\#sut=0\\#tip=57\\#3", std::nullopt}, // no \#2
+        {"#1#id=1\\#2#tip=57\\#3", std::nullopt},               // tip only after \#2
         {"#1#id=1\\#tip=x\\#2\\#3", std::nullopt},
         {"#1#id=1\\#tip=\\#2\\#3", std::nullopt},
         {"#tip=\\#2", std::nullopt},
@@ -448,7 +512,10 @@ TEST(ItemRecord, InputTypePackingWrapsInsteadOfOverflowing)
 {
     // Out-of-range parts never come from the editor; they must still write
     // without undefined arithmetic, as 32-bit values.
-    struct Row { std::int32_t format, size; const char* tip; };
+    struct Row {
+        std::int32_t format, size;
+        const char* tip;
+    };
     const Row rows[] = {
         {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max(), "#tip=2147483391\\"},
         {std::numeric_limits<std::int32_t>::min(), -1, "#tip=-1\\"},

@@ -32,7 +32,11 @@ public:
 
 TEST(Item, NewItemsHaveTheirKindsExitsAndNothingElse)
 {
-    struct Row { std::int32_t kind; const char* title; const char* bottom; };
+    struct Row {
+        std::int32_t kind;
+        const char* title;
+        const char* bottom;
+    };
     const Row rows[] = {
         {KindInput, "Input (0)", "OK 1..53; Error 53..106; Cancel 106..159; "},
         {KindGetSequence, "GetSeq", "Next 1..159; "},
@@ -100,13 +104,13 @@ TEST(Item, SetConnectionFindsTheExitByItsExactLabel)
         std::int32_t kind;
         const char* label;
         std::int32_t value;
-        const char* field;  // field expected to take the value; null when refused
+        const char* field; // field expected to take the value; null when refused
     };
     const Row rows[] = {
         {KindInput, "Error", 7, "errorTarget"},
         {KindInput, "OK", 3, "okTarget"},
-        {KindInput, "Cancel", 1001, "cancelTarget"},  // stored unchecked
-        {KindInput, "ok", 7, nullptr},                 // labels compare case-sensitively
+        {KindInput, "Cancel", 1001, "cancelTarget"}, // stored unchecked
+        {KindInput, "ok", 7, nullptr},               // labels compare case-sensitively
         {KindInput, "Next", 7, nullptr},
         {KindNumCmp, "Error", 7, nullptr},
         {KindNumCmp, "Less", 5, "lessTarget"},
@@ -139,7 +143,8 @@ TEST(Item, SetConnectionFindsTheExitByItsExactLabel)
             expected[r.field] = std::to_string(r.value);
             EXPECT_TRUE(messages.shown.empty()) << messages.transcript();
         } else {
-            EXPECT_EQ(messages.errors(), std::vector<std::string>{"Connection (" + std::string(r.label) + ") is incorrect"});
+            EXPECT_EQ(messages.errors(),
+                      std::vector<std::string>{"Connection (" + std::string(r.label) + ") is incorrect"});
         }
         EXPECT_EQ(FieldsOf(*item), expected);
     }
@@ -173,7 +178,7 @@ TEST(Item, ItemsWithoutExitsIgnoreConnections)
 TEST(Item, ClearAndSwapTouchOnlyTargets)
 {
     TItcNumCmp cmp;
-    cmp.target = 5;  // a variable index, not a connection
+    cmp.target = 5; // a variable index, not a connection
     cmp.source = 1;
     cmp.lessTarget = 5;
     cmp.equalTarget = 5;
@@ -182,10 +187,13 @@ TEST(Item, ClearAndSwapTouchOnlyTargets)
     EXPECT_EQ(cmp.ExitTargets(), (std::vector<std::int32_t>{0, 0, 6}));
     EXPECT_EQ(cmp.target, 5);
 
-    struct Row { std::int32_t id; std::vector<std::int32_t> after; };
+    struct Row {
+        std::int32_t id;
+        std::vector<std::int32_t> after;
+    };
     const Row rows[] = {
         {4, {1, 4, 7}},
-        {1, {4, 1, 7}},  // the test against the id comes first: nothing changes
+        {1, {4, 1, 7}}, // the test against the id comes first: nothing changes
         {7, {4, 7, 1}},
     };
     for (const Row& r : rows) {
@@ -233,13 +241,12 @@ TEST(Item, EveryExitOfEveryKindLeadsToItsOwnTargetField)
     // a connection into a variable operand).
     const std::map<std::int32_t, std::vector<std::pair<const char*, const char*>>> exits = {
         {KindInput, {{"OK", "okTarget"}, {"Error", "errorTarget"}, {"Cancel", "cancelTarget"}}},
-        {KindReadKey,
-         {{"F1", "f1Target"},     {"F2", "f2Target"},     {"F3", "f3Target"},     {"F4", "f4Target"},
-          {"F5", "f5Target"},     {"C", "cancelTarget"},  {"E", "enterTarget"},   {"S", "spaceTarget"},
-          {"D", "deleteTarget"},  {"^", "upTarget"},      {"v", "downTarget"},    {"<", "leftTarget"},
-          {">", "rightTarget"},   {"1", "digit1Target"},  {"2", "digit2Target"},  {"3", "digit3Target"},
-          {"4", "digit4Target"},  {"5", "digit5Target"},  {"6", "digit6Target"},  {"7", "digit7Target"},
-          {"8", "digit8Target"},  {"9", "digit9Target"},  {"0", "digit0Target"}}},
+        {KindReadKey, {{"F1", "f1Target"},    {"F2", "f2Target"},    {"F3", "f3Target"},    {"F4", "f4Target"},
+                       {"F5", "f5Target"},    {"C", "cancelTarget"}, {"E", "enterTarget"},  {"S", "spaceTarget"},
+                       {"D", "deleteTarget"}, {"^", "upTarget"},     {"v", "downTarget"},   {"<", "leftTarget"},
+                       {">", "rightTarget"},  {"1", "digit1Target"}, {"2", "digit2Target"}, {"3", "digit3Target"},
+                       {"4", "digit4Target"}, {"5", "digit5Target"}, {"6", "digit6Target"}, {"7", "digit7Target"},
+                       {"8", "digit8Target"}, {"9", "digit9Target"}, {"0", "digit0Target"}}},
         {KindGetSequence, {{"Next", "nextTarget"}}},
         {KindSecOfCentury, {{"Next", "nextTarget"}}},
         {KindWriteToFlash, {{"OK", "okTarget"}, {"Error", "errorTarget"}}},

@@ -11,8 +11,14 @@ using qvt::test::ScriptedMessages;
 namespace {
 
 // Pixel point inside the cell at row r, column c.
-int X(int column) { return column * kCellWidth + 50; }
-int Y(int row) { return row * kCellHeight + 50; }
+int X(int column)
+{
+    return column * kCellWidth + 50;
+}
+int Y(int row)
+{
+    return row * kCellHeight + 50;
+}
 
 // "id@row,column" of every item in id order.
 std::string Layout(const TitcItemsList& list)
@@ -48,7 +54,9 @@ TEST(ItemsList, AddItemTakesTheLowestFreeIdAndTheCellUnderThePoint)
     EXPECT_EQ(entry->kind, KindInput);
     EXPECT_NE(dynamic_cast<const TItcInputMenu*>(entry), nullptr);
 
-    struct Row { int x, y, row, column; };
+    struct Row {
+        int x, y, row, column;
+    };
     const Row rows[] = {{195, 199, 0, 1}, {194, 200, 1, 0}, {389, 399, 1, 1}, {390, 400, 2, 2}};
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.x << "," << r.y);
@@ -77,7 +85,7 @@ TEST(ItemsList, AddItemRefusals)
     EXPECT_EQ(Layout(f.list), before);
 
     ASSERT_TRUE(f.list.AddItem(KindStrLen, X(7), Y(7)));
-    EXPECT_EQ(f.list.IdAt(7, 7), 3);  // the gap is reused
+    EXPECT_EQ(f.list.IdAt(7, 7), 3); // the gap is reused
 }
 
 TEST(ItemsList, AFullTableRefusesNewItemsButAFullCellIsReportedFirst)
@@ -89,7 +97,7 @@ TEST(ItemsList, AFullTableRefusesNewItemsButAFullCellIsReportedFirst)
     EXPECT_EQ(f.list.Count(), 1000);
     EXPECT_FALSE(f.list.AddItem(KindWdt, X(0), Y(200)));
     EXPECT_FALSE(f.list.AddItem(KindWdt, X(0), Y(0)));
-    EXPECT_FALSE(f.list.AddItem(5, X(1), Y(200)));  // the table check comes before the kind check
+    EXPECT_FALSE(f.list.AddItem(5, X(1), Y(200))); // the table check comes before the kind check
     EXPECT_EQ(f.messages.errors(), (std::vector<std::string>{"Component limit is exceeded.  Could not add item.",
                                                              "Cell is full...  Can not insert...",
                                                              "Component limit is exceeded.  Could not add item."}));
@@ -105,9 +113,9 @@ TEST(ItemsList, DeleteItemClearsEveryConnectionToIt)
     a.equalTarget = 2;
     a.greaterTarget = 3;
     c.lessTarget = 2;
-    c.source = 2;  // a variable index, not a connection
+    c.source = 2; // a variable index, not a connection
     auto& b = static_cast<TItcNumCmp&>(*f.list.ItemById(2));
-    b.equalTarget = 2;  // to itself
+    b.equalTarget = 2; // to itself
 
     f.list.DeleteItem(2);
     EXPECT_EQ(f.list.ItemById(2), nullptr);
@@ -215,9 +223,9 @@ TEST(ItemsList, MakeEntryPointExchangesIdsAndKeepsEveryConnection)
     EXPECT_EQ(f.list.ItemById(4), oldEntry);
     EXPECT_EQ(chosen->id, 1);
     EXPECT_EQ(oldEntry->id, 4);
-    EXPECT_EQ(Layout(f.list), "1@0,3 2@0,1 3@0,2 4@0,0 5@0,4 ");  // cells do not move
+    EXPECT_EQ(Layout(f.list), "1@0,3 2@0,1 3@0,2 4@0,0 5@0,4 "); // cells do not move
     EXPECT_EQ(cmp(2).ExitTargets(), (std::vector<std::int32_t>{1, 4}));
-    EXPECT_EQ(cmp(1).ExitTargets(), (std::vector<std::int32_t>{4, 3}));  // the chosen item, formerly 4
+    EXPECT_EQ(cmp(1).ExitTargets(), (std::vector<std::int32_t>{4, 3})); // the chosen item, formerly 4
     EXPECT_EQ(cmp(4).ExitTargets(), (std::vector<std::int32_t>{1, 0}));
 }
 
@@ -273,7 +281,8 @@ TEST(ItemsList, CellsAtTheIntegerLimitDoNotOverflow)
 {
     ScriptedMessages messages;
     constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-    const std::string edge = "#1#id=1\\#sat=" + std::to_string(kMax) + "\\#sut=" + std::to_string(kMax) + "\\#tip=100\\#2\\#3";
+    const std::string edge =
+        "#1#id=1\\#sat=" + std::to_string(kMax) + "\\#sut=" + std::to_string(kMax) + "\\#tip=100\\#2\\#3";
     TitcItemsList list({edge, "#1#id=2\\#sat=5\\#sut=5\\#tip=100\\#2\\#3"}, messages);
     list.InsertRowOrColumn(kMax, kMax, false, true);
     list.InsertRowOrColumn(0, 0, true, true);

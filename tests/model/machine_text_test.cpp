@@ -9,9 +9,9 @@
 #include <sys/resource.h>
 
 using namespace qvt;
+using qvt::test::readFile;
 using qvt::test::ScriptedMessages;
 using qvt::test::TempDir;
-using qvt::test::readFile;
 using qvt::test::writeFile;
 
 namespace {
@@ -117,7 +117,7 @@ TEST(MachineText, BadLinesAreReportedAndSkipped)
         const char* what;
         MachineText lines;
         int errors;
-        const char* ids;  // ids held afterwards with their kinds
+        const char* ids; // ids held afterwards with their kinds
     };
     const Row rows[] = {
         {"a line of spaces", {Record(1), "    ", Record(2)}, 1, "1:100 2:100 "},
@@ -227,7 +227,7 @@ TEST(DesignFile, ImportReadsAnyLineEnding)
         ScriptedMessages messages;
         TempDir dir;
         const std::string path = dir.path("m.zmk");
-        writeFile(path, std::string("V100") + end + Record(1) + end + Record(3));  // no final line end
+        writeFile(path, std::string("V100") + end + Record(1) + end + Record(3)); // no final line end
         TitcItemsList list(messages);
         list.ImportFromFile(path);
         EXPECT_EQ(list.Count(), 2);
@@ -237,12 +237,13 @@ TEST(DesignFile, ImportReadsAnyLineEnding)
 
 TEST(DesignFile, WrongFilesLeaveTheMachineEmpty)
 {
-    struct Row { const char* what; std::string contents; };
+    struct Row {
+        const char* what;
+        std::string contents;
+    };
     const Row rows[] = {
-        {"a project file", "V101\r\n" + Record(1) + "\r\n"},
-        {"an empty file", ""},
-        {"version with spaces", "V100 \r\n" + Record(1) + "\r\n"},
-        {"lower case", "v100\r\n" + Record(1) + "\r\n"},
+        {"a project file", "V101\r\n" + Record(1) + "\r\n"},       {"an empty file", ""},
+        {"version with spaces", "V100 \r\n" + Record(1) + "\r\n"}, {"lower case", "v100\r\n" + Record(1) + "\r\n"},
         {"records without a version", Record(1) + "\r\n"},
     };
     for (const Row& r : rows) {
@@ -266,7 +267,7 @@ TEST(DesignFile, ImportFailuresReachTheCaller)
 
     EXPECT_THROW(list.ImportFromFile(dir.path("missing.zmkexp")), DesignFileError);
     EXPECT_TRUE(list.IsEmpty());
-    EXPECT_THROW(list.ImportFromFile(dir.path("")), DesignFileError);  // a folder
+    EXPECT_THROW(list.ImportFromFile(dir.path("")), DesignFileError); // a folder
 
     // An id outside the table: the lines before it stay.
     const std::string path = dir.path("bad.zmkexp");

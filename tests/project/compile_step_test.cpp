@@ -36,7 +36,7 @@ protected:
     ScriptedFileDialogs dialogs;
     NullView view;
     ProjectSession session{project, messages, dialogs, view};
-    std::vector<std::pair<MachineId, int>> shownErrors;  // machine, error count
+    std::vector<std::pair<MachineId, int>> shownErrors; // machine, error count
 
     ShowMachineErrors recordErrors()
     {
@@ -67,8 +67,8 @@ TEST_F(CompileStepTest, SaveQuestionAnswers)
     struct Case {
         const char* name;
         int answer;
-        bool named;                               // the project already has a file name
-        std::optional<std::string> saveDialog;    // the save dialog's answer, when it opens
+        bool named;                            // the project already has a file name
+        std::optional<std::string> saveDialog; // the save dialog's answer, when it opens
         bool compiled;
         bool modifiedAfter;
     };
@@ -119,7 +119,8 @@ TEST_F(CompileStepTest, FailuresAreReportedOnce)
     project.labelData.assign(6000, 'x'); // more than the image holds
     EXPECT_FALSE(CompileStep(session, recordErrors()));
     ASSERT_EQ(messages.errors().size(), 1u) << messages.transcript();
-    EXPECT_NE(messages.errors()[0].find("compiled label data is 6000 bytes"), std::string::npos) << messages.errors()[0];
+    EXPECT_NE(messages.errors()[0].find("compiled label data is 6000 bytes"), std::string::npos)
+        << messages.errors()[0];
 
     messages.shown.clear();
     project.labelData.clear();

@@ -219,18 +219,18 @@ INSTANTIATE_TEST_SUITE_P(
                 LoadResult::FormatError, "V9", 10, 1000},
         BadFile{"badColumns", withLine(fileWith(115, {0, 0, 0, 0}), 2, ""), kMsgIncorrectFormat,
                 LoadResult::FormatError, "V9", 8, 1000},
-        BadFile{"badMachineCount", withLine(fileWith(115, {0, 0, 0, 0}), 9, " 1"), kMsgIncorrectFormat,
-                LoadResult::FormatError, "V9", 10, 600},
-        BadFile{"hugeCount", withLine(fileWith(115, {0, 0, 0, 0}), 7, "99999999999"), kMsgIncorrectFormat,
-                LoadResult::FormatError, "V9", 10, 600},
-        BadFile{"extraTrailingLine", fileWith(115, {1, 0, 0, 0}) + "\r\n", kMsgIncorrectFormat,
-                LoadResult::FormatError, "V9", 10, 600},
+        BadFile{"badMachineCount", withLine(fileWith(115, {0, 0, 0, 0}), 9, " 1"),
+                kMsgIncorrectFormat, LoadResult::FormatError, "V9", 10, 600},
+        BadFile{"hugeCount", withLine(fileWith(115, {0, 0, 0, 0}), 7, "99999999999"),
+                kMsgIncorrectFormat, LoadResult::FormatError, "V9", 10, 600},
+        BadFile{"extraTrailingLine", fileWith(115, {1, 0, 0, 0}) + "\r\n", kMsgIncorrectFormat, LoadResult::FormatError,
+                "V9", 10, 600},
         BadFile{"missingLine", fileWith(115, {1, 0, 0, 0}).substr(0, fileWith(115, {1, 0, 0, 0}).size() - 2 - 2),
                 kMsgIncorrectFormat, LoadResult::FormatError, "V9", 10, 600},
         // -1 variables and two machine lines add up to the line count, yet
         // would read the header back as machine lines.
-        BadFile{"negativeCount", withLine(withLine(fileWith(0, {0, 0, 0, 0}), 6, "-1"), 7, "2"),
-                kMsgIncorrectFormat, LoadResult::FormatError, "V9", 10, 600},
+        BadFile{"negativeCount", withLine(withLine(fileWith(0, {0, 0, 0, 0}), 6, "-1"), 7, "2"), kMsgIncorrectFormat,
+                LoadResult::FormatError, "V9", 10, 600},
         BadFile{"tooManyVariables", fileWith(116, {0, 0, 0, 0}), kMsgLoadError, LoadResult::LoadError, "V9", 10, 600}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -240,14 +240,26 @@ TEST_F(ProjectFileTest, HeaderIntegerSpellings)
 {
     struct Case {
         const char* text;
-        std::optional<int> columns;  // nullopt: "Incorrect file format."
+        std::optional<int> columns; // nullopt: "Incorrect file format."
     };
     const Case cases[] = {
-        {"12", 12},          {"+12", 12},          {"-7", -7},           {"007", 7},
-        {"-2147483648", -2147483647 - 1},          {"2147483647", 2147483647},
-        {"+-5", std::nullopt}, {"-+5", std::nullopt}, {"--5", std::nullopt}, {"++5", std::nullopt},
-        {"+", std::nullopt},   {"-", std::nullopt},   {" 5", std::nullopt},  {"5 ", std::nullopt},
-        {"0x10", std::nullopt}, {"1e3", std::nullopt}, {"2147483648", std::nullopt},
+        {"12", 12},
+        {"+12", 12},
+        {"-7", -7},
+        {"007", 7},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483647", 2147483647},
+        {"+-5", std::nullopt},
+        {"-+5", std::nullopt},
+        {"--5", std::nullopt},
+        {"++5", std::nullopt},
+        {"+", std::nullopt},
+        {"-", std::nullopt},
+        {" 5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1e3", std::nullopt},
+        {"2147483648", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -331,10 +343,10 @@ TEST_F(ProjectFileTest, ChosenFileThatExistsIsReplacedOnlyAfterYes)
     struct Case {
         const char* name;
         Start start;
-        std::vector<int> answers;                        // to the replace question
-        std::vector<std::optional<std::string>> chosen;  // names picked in the dialog, in turn
+        std::vector<int> answers;                       // to the replace question
+        std::vector<std::optional<std::string>> chosen; // names picked in the dialog, in turn
         bool saved;
-        std::string writtenTo;  // empty: nothing written
+        std::string writtenTo; // empty: nothing written
     };
     const Case cases[] = {
         {"SaveNoThenCancel", Start::SaveUnnamed, {AnswerNo}, {"old.zmk", std::nullopt}, false, ""},
@@ -459,7 +471,7 @@ TEST_F(ProjectFileTest, OpenReportsOutcomeToTheView)
     OpenProject(session);
     EXPECT_EQ(view.commandsEnabled, true);
     OpenProject(session);
-    EXPECT_EQ(view.commandsEnabled, true);  // a format failure leaves the commands as they were
+    EXPECT_EQ(view.commandsEnabled, true); // a format failure leaves the commands as they were
     EXPECT_EQ(view.titleRefreshes, 1);
     OpenProject(session);
     EXPECT_EQ(view.commandsEnabled, false);

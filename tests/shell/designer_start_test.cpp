@@ -26,6 +26,7 @@ TEST(DesignerStart, DisplayThatDoesNotAnswerIsReportedInOneLine)
     EXPECT_EQ(designer.exitStatus(), QProcess::NormalExit) << errors.toStdString();
     EXPECT_EQ(designer.exitCode(), 1);
     EXPECT_EQ(errors.count(QLatin1Char('\n')), 1) << errors.toStdString();
-    EXPECT_TRUE(errors.startsWith(QStringLiteral("qvt-designer: no display to show the designer on ("))) << errors.toStdString();
+    EXPECT_TRUE(errors.startsWith(QStringLiteral("qvt-designer: no display to show the designer on (")))
+        << errors.toStdString();
     EXPECT_TRUE(errors.contains(display)) << errors.toStdString();
 }

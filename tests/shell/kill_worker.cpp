@@ -39,7 +39,10 @@ using namespace qvt;
 
 namespace {
 
-qint64 now() { return QDateTime::currentMSecsSinceEpoch(); }
+qint64 now()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
 std::string hashOf(const std::string& bytes)
 {

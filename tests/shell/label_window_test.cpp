@@ -34,8 +34,8 @@ namespace {
 
 class RecordingPrinter : public PrinterOutput {
 public:
-    std::vector<std::pair<std::string, std::string>> sent;  // target, stream
-    std::string failure;  // what Send reports when not empty
+    std::vector<std::pair<std::string, std::string>> sent; // target, stream
+    std::string failure;                                   // what Send reports when not empty
 
     bool Send(std::string_view target, std::string_view stream, std::string& detail) override
     {
@@ -92,8 +92,8 @@ protected:
     void mouse(QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
     {
         QWidget* surface = window->surface();
-        QMouseEvent event(type, at, surface->mapToGlobal(at),
-                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QMouseEvent event(type, at, surface->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, Qt::NoModifier);
         QApplication::sendEvent(surface, &event);
     }
     void click(QAction* tool, int x, int y)
@@ -204,7 +204,7 @@ TEST_F(LabelWindowTest, PlacingElementsAndTheirPanels)
 
     // A field of the chosen variable in the chosen font; its panel at once.
     window->aAlan->trigger();
-    window->eAlan->setCurrentIndex(31);  // int02
+    window->eAlan->setCurrentIndex(31); // int02
     window->eFont->setCurrentText("5");
     click(window->aAlan, 10, 120);
     ASSERT_EQ(design().Elements.size(), 2u);
@@ -242,11 +242,11 @@ TEST_F(LabelWindowTest, VariableSlotsAndElementLimits)
     open("");
     for (int i = 0; i < 14; ++i)
         click(window->aBarkod, 10, 100);
-    click(window->aAlan, 10, 30);  // 29 slots
+    click(window->aAlan, 10, 30); // 29 slots
     click(window->aBarkod, 10, 100);
     EXPECT_EQ(messages.errors(), std::vector<std::string>{"Maximum 30 Variable"});
     EXPECT_TRUE(window->aSec->isChecked());
-    click(window->aAlan, 10, 30);  // 30 slots
+    click(window->aAlan, 10, 30); // 30 slots
     click(window->aAlan, 10, 30);
     EXPECT_EQ(messages.errors().size(), 2u);
     EXPECT_EQ(design().VariableSlots(), 30);
@@ -528,7 +528,7 @@ TEST_F(LabelWindowTest, TestPrintSendsTheDrawing)
     EXPECT_TRUE(window->bYazdir->isEnabled());
     project.variables[kFirstInteger].initialValue = "77";
     click(window->aAlan, 10, 40);
-    window->eAlan->setCurrentIndex(30);  // int01
+    window->eAlan->setCurrentIndex(30); // int01
     window->bYazdir->click();
     ASSERT_EQ(printer.sent.size(), 1u);
     EXPECT_EQ(printer.sent[0].first, "/dev/test-lpt");

@@ -29,11 +29,10 @@ using namespace qvt::test;
 
 namespace {
 
-const char* const kAllActions[] = {"aYeni",   "aYukle",  "aKaydet", "aFarkliKaydet", "aKapat",      "aDerle",
-                                   "aQVTYukle", "aVariable", "aOnline", "aOffline", "aOnTmr", "aOffTmr",
-                                   "aEtiket", "aSetOnTimer", "aSetOffTimer", "aSetVersion", "aCik"};
-const std::set<std::string> kAlwaysEnabled = {"aYeni", "aYukle", "aCik", "aSetOnTimer", "aSetOffTimer",
-                                              "aSetVersion"};
+const char* const kAllActions[] = {"aYeni",     "aYukle",      "aKaydet",      "aFarkliKaydet", "aKapat", "aDerle",
+                                   "aQVTYukle", "aVariable",   "aOnline",      "aOffline",      "aOnTmr", "aOffTmr",
+                                   "aEtiket",   "aSetOnTimer", "aSetOffTimer", "aSetVersion",   "aCik"};
+const std::set<std::string> kAlwaysEnabled = {"aYeni", "aYukle", "aCik", "aSetOnTimer", "aSetOffTimer", "aSetVersion"};
 
 // A valid project file with recognisable header values.
 std::string projectBytes(std::string_view version = "V9")
@@ -58,8 +57,7 @@ protected:
 
     std::unique_ptr<TMainForm> makeWindow()
     {
-        return std::make_unique<TMainForm>(project, messages, dialogs,
-                                           QString::fromStdString(dir.path("recent.ini")));
+        return std::make_unique<TMainForm>(project, messages, dialogs, QString::fromStdString(dir.path("recent.ini")));
     }
 
     QAction* action(const char* name) { return window->findChild<QAction*>(name); }
@@ -127,8 +125,8 @@ TEST_F(MainFormTest, ActionsCarryTheirCaptionsHintsImagesAndShortcuts)
     struct Row {
         const char* name;
         const char* caption;
-        const char* hint;  // empty: no hint of its own
-        int image;         // -1: none
+        const char* hint; // empty: no hint of its own
+        int image;        // -1: none
         const char* shortcut;
     };
     const Row rows[] = {
@@ -176,8 +174,9 @@ TEST_F(MainFormTest, MenusAndToolBarAreLaidOutInOrder)
     auto names = [](const QList<QAction*>& actions) {
         std::vector<std::string> out;
         for (QAction* a : actions)
-            out.push_back(a->isSeparator() ? "-" : a->menu() ? "menu:" + a->text().toStdString()
-                                                             : a->objectName().toStdString());
+            out.push_back(a->isSeparator() ? "-"
+                          : a->menu()      ? "menu:" + a->text().toStdString()
+                                           : a->objectName().toStdString());
         return out;
     };
     auto* file = window->findChild<QMenu*>("mnuFile");
@@ -197,8 +196,8 @@ TEST_F(MainFormTest, MenusAndToolBarAreLaidOutInOrder)
     auto* tools = window->findChild<QToolBar*>("ToolBar1");
     ASSERT_NE(tools, nullptr);
     EXPECT_EQ(names(tools->actions()),
-              (std::vector<std::string>{"aYeni", "aYukle", "aKaydet", "-", "aVariable", "aOnline", "aOffline",
-                                        "aOnTmr", "aOffTmr", "aEtiket", "-", "aQVTYukle", "aTry", "-", "aCik"}));
+              (std::vector<std::string>{"aYeni", "aYukle", "aKaydet", "-", "aVariable", "aOnline", "aOffline", "aOnTmr",
+                                        "aOffTmr", "aEtiket", "-", "aQVTYukle", "aTry", "-", "aCik"}));
     EXPECT_EQ(tools->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
 }
 
@@ -332,7 +331,7 @@ TEST_F(MainFormTest, ExitAsksToSaveAndCancelKeepsRunning)
     struct Case {
         const char* name;
         std::vector<int> answers;
-        std::optional<std::string> saveDialog;  // path chosen in the save dialog, if one opens
+        std::optional<std::string> saveDialog; // path chosen in the save dialog, if one opens
         bool closes;
     };
     const std::vector<Case> cases = {
@@ -402,7 +401,7 @@ TEST_F(MainFormTest, SetTimersAndVersionStoreTheAnswer)
     messages.integers = {0, std::nullopt, -15};
     trigger("aSetOnTimer");
     EXPECT_EQ(project.onlineTimerInterval, 0);
-    trigger("aSetOffTimer");  // cancelled
+    trigger("aSetOffTimer"); // cancelled
     EXPECT_EQ(project.offlineTimerInterval, 1000);
     trigger("aSetOffTimer");
     EXPECT_EQ(project.offlineTimerInterval, -15);
@@ -417,7 +416,7 @@ TEST_F(MainFormTest, SetTimersAndVersionStoreTheAnswer)
     EXPECT_EQ(project.versionText, "V7");
     EXPECT_EQ(messages.shown.back().title, "Version");
     EXPECT_EQ(messages.shown.back().message, "V1");
-    trigger("aSetVersion");  // cancelled
+    trigger("aSetVersion"); // cancelled
     EXPECT_EQ(project.versionText, "V7");
     trigger("aSetVersion");
     EXPECT_EQ(project.versionText, "");
@@ -665,11 +664,13 @@ TEST_F(MainFormTest, OpenOutcomesSetCommandsAndTitle)
         {"FormatErrorFromNothing", "V100\r\n", false, true, false, false},
         {"FormatErrorFromAProject", "V100\r\n", true, true, true, false},
         // N above 115 leaves no project at all.
-        {"LoadErrorFromAProject", [] {
+        {"LoadErrorFromAProject",
+         [] {
              std::string b = projectBytes();
              b.replace(b.find("\r\n115\r\n"), 7, "\r\n116\r\n");
              return b + "x\r\nx\r\n";
-         }(), true, false, false, false},
+         }(),
+         true, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -712,11 +713,11 @@ TEST_F(MainFormTest, RecentProjectsListNewestFirstAndSurvivesARestart)
     const std::string second = put("second.zmk", projectBytes());
     openFile(first);
     openFile(second);
-    openFile(first);  // already listed: moves to the front
+    openFile(first); // already listed: moves to the front
     trigger("aYeni");
     const std::string third = dir.path("third.zmk");
     dialogs.paths.push_back(third);
-    trigger("aKaydet");  // a save of a new project asks for the name
+    trigger("aKaydet"); // a save of a new project asks for the name
 
     EXPECT_EQ(window->recentProjects().paths(), (std::vector<std::string>{third, first, second}));
     auto* menu = window->findChild<QMenu*>("mnuRecent");
@@ -760,8 +761,9 @@ TEST(MainWindowTitle, ThreeForms)
     project.projectFileName = "C:\\a\\b.zmk";
     project.versionText = "V1";
     EXPECT_EQ(MainWindowTitle(project), "Visual QVT Program Designer - Design Version V1  'C:\\a\\b.zmk'");
-    project.versionText = "S\xFCr\xFCm";  // code page bytes show as their characters
-    EXPECT_EQ(MainWindowTitle(project), QString::fromUtf8("Visual QVT Program Designer - Design Version Sürüm  'C:\\a\\b.zmk'"));
+    project.versionText = "S\xFCr\xFCm"; // code page bytes show as their characters
+    EXPECT_EQ(MainWindowTitle(project),
+              QString::fromUtf8("Visual QVT Program Designer - Design Version Sürüm  'C:\\a\\b.zmk'"));
 }
 
 TEST(RecentProjectsList, KeepsTheNewestEightOnceEach)
@@ -773,14 +775,14 @@ TEST(RecentProjectsList, KeepsTheNewestEightOnceEach)
         for (int i = 1; i <= 10; ++i)
             recent.add("/p/" + std::to_string(i) + ".zmk");
         recent.add("/p/5.zmk");
-        recent.add("");  // a project never saved has no name to remember
-        EXPECT_EQ(recent.paths(), (std::vector<std::string>{"/p/5.zmk", "/p/10.zmk", "/p/9.zmk", "/p/8.zmk",
-                                                             "/p/7.zmk", "/p/6.zmk", "/p/4.zmk", "/p/3.zmk"}));
+        recent.add(""); // a project never saved has no name to remember
+        EXPECT_EQ(recent.paths(), (std::vector<std::string>{"/p/5.zmk", "/p/10.zmk", "/p/9.zmk", "/p/8.zmk", "/p/7.zmk",
+                                                            "/p/6.zmk", "/p/4.zmk", "/p/3.zmk"}));
         recent.remove("/p/9.zmk");
     }
     RecentProjects reread(file);
     EXPECT_EQ(reread.paths(), (std::vector<std::string>{"/p/5.zmk", "/p/10.zmk", "/p/8.zmk", "/p/7.zmk", "/p/6.zmk",
-                                                         "/p/4.zmk", "/p/3.zmk"}));
+                                                        "/p/4.zmk", "/p/3.zmk"}));
     RecentProjects inMemory;
     inMemory.add("/p/1.zmk");
     EXPECT_EQ(inMemory.paths().size(), 1u);

@@ -37,7 +37,7 @@ int lineHeight(const TFuyari& box)
 struct TextCase {
     const char* name;
     QString message;
-    QString shown;  // the label's text, CR shown as a line break
+    QString shown; // the label's text, CR shown as a line break
     int lines;
 };
 
@@ -59,18 +59,17 @@ TEST_P(MessageTextTest, NormalisesLineBreaksAndSizesTheMessage)
     EXPECT_EQ(box.height(), box.buttonPanel()->geometry().bottom() + 1 + 6);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Messages, MessageTextTest,
-    ::testing::Values(
-        // A one-line message shows under an empty first line.
-        TextCase{"OneLine", "Compiled.", "\nCompiled.", 2},
-        TextCase{"CrLf", "first\r\nsecond", "first\nsecond", 2},
-        TextCase{"BareCr", "first\rsecond", "first\nsecond", 2},
-        // Without any CR the empty first line comes before the LF is turned into a break.
-        TextCase{"BareLf", "first\nsecond", "\nfirst\nsecond", 3},
-        TextCase{"EmptyLinesCount", "a\r\n\r\n\r\nb", "a\n\n\nb", 4},
-        TextCase{"CrLfAndLf", "a\r\nb\nc", "a\nb\nc", 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Messages, MessageTextTest,
+                         ::testing::Values(
+                             // A one-line message shows under an empty first line.
+                             TextCase{"OneLine", "Compiled.", "\nCompiled.", 2},
+                             TextCase{"CrLf", "first\r\nsecond", "first\nsecond", 2},
+                             TextCase{"BareCr", "first\rsecond", "first\nsecond", 2},
+                             // Without any CR the empty first line comes before the LF is turned into a break.
+                             TextCase{"BareLf", "first\nsecond", "\nfirst\nsecond", 3},
+                             TextCase{"EmptyLinesCount", "a\r\n\r\n\r\nb", "a\n\n\nb", 4},
+                             TextCase{"CrLfAndLf", "a\r\nb\nc", "a\nb\nc", 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MessageBoxLayout, ShortMessageKeepsTheDesignWidth)
 {
@@ -136,7 +135,8 @@ TEST(MessageBoxLayout, LongPathWithoutSpacesWrapsAndShowsBothEnds)
     QTextCursor end(document->firstBlock());
     end.setPosition(int(longPath().size()));
     const QRect lastCharacter = view->cursorRect(end);
-    EXPECT_TRUE(view->viewport()->rect().contains(lastCharacter.center())) << lastCharacter.x() << "," << lastCharacter.y();
+    EXPECT_TRUE(view->viewport()->rect().contains(lastCharacter.center()))
+        << lastCharacter.x() << "," << lastCharacter.y();
 }
 
 TEST(MessageBoxLayout, MessageCanBeSelectedAndCopied)
@@ -233,7 +233,7 @@ struct KeyCase {
     const char* name;
     TFuyari::Kind kind;
     Way way;
-    const char* focused;  // object name of the button that has the focus on opening
+    const char* focused; // object name of the button that has the focus on opening
     int answer;
 };
 
@@ -265,7 +265,10 @@ TEST_P(MessageBoxKeysTest, AnswersByKey)
     switch (c.kind) {
     case TFuyari::Kind::YesNo: answer = messages.AskYesNo("Confirm", "Sure?"); break;
     case TFuyari::Kind::YesNoCancel: answer = messages.AskYesNoCancel("Confirm", "Sure?"); break;
-    case TFuyari::Kind::Info: messages.ShowInfo("Info", "Done."); answer = 0; break;
+    case TFuyari::Kind::Info:
+        messages.ShowInfo("Info", "Done.");
+        answer = 0;
+        break;
     }
     EXPECT_EQ(focused, c.focused);
     if (c.kind != TFuyari::Kind::Info) {

@@ -38,13 +38,12 @@ INSTANTIATE_TEST_SUITE_P(
     Spellings, WholeNumberTest,
     ::testing::Values(NumberCase{"12", 12}, NumberCase{"0", 0}, NumberCase{"-42", -42}, NumberCase{"+7", 7},
                       NumberCase{"007", 7}, NumberCase{"2147483647", 2147483647},
-                      NumberCase{"-2147483648", -2147483647 - 1},
-                      NumberCase{"", std::nullopt}, NumberCase{"12a", std::nullopt}, NumberCase{"a12", std::nullopt},
-                      NumberCase{"1.5", std::nullopt}, NumberCase{" 12", std::nullopt},
-                      NumberCase{"12 ", std::nullopt}, NumberCase{"-", std::nullopt}, NumberCase{"+", std::nullopt},
-                      NumberCase{"+-3", std::nullopt}, NumberCase{"--3", std::nullopt},
+                      NumberCase{"-2147483648", -2147483647 - 1}, NumberCase{"", std::nullopt},
+                      NumberCase{"12a", std::nullopt}, NumberCase{"a12", std::nullopt}, NumberCase{"1.5", std::nullopt},
+                      NumberCase{" 12", std::nullopt}, NumberCase{"12 ", std::nullopt}, NumberCase{"-", std::nullopt},
+                      NumberCase{"+", std::nullopt}, NumberCase{"+-3", std::nullopt}, NumberCase{"--3", std::nullopt},
                       NumberCase{"2147483648", std::nullopt}, NumberCase{"99999999999999999999", std::nullopt},
-                      NumberCase{"\xef\xbc\x91\xef\xbc\x92", std::nullopt}));  // full-width digits
+                      NumberCase{"\xef\xbc\x91\xef\xbc\x92", std::nullopt})); // full-width digits
 
 // ---- The integer and text prompts, run through QtMessages.
 
@@ -60,7 +59,7 @@ void typeAndPress(QWidget* prompt, const QString& text, Qt::Key key)
     QLineEdit* edit = valueEdit(prompt);
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
-    edit->insert(text);  // QTest types ASCII only
+    edit->insert(text); // QTest types ASCII only
     QTest::keyClick(edit, key);
 }
 
@@ -105,15 +104,14 @@ TEST(IntegerPrompt, RefusesOkUntilTheEntryIsAWholeNumberAndSaysWhy)
         bool problem;
         QString hint;
         QColor field;
-        bool onlyThePrompt;  // no second box
+        bool onlyThePrompt; // no second box
     };
     std::vector<Seen> seen;
     QColor plainField;
     const auto look = [&](QWidget* prompt) {
         auto* p = static_cast<TFParamIntegerSor*>(prompt);
         seen.push_back({p->isVisible(), p->showsProblem(), p->hintLabel()->isVisible() ? p->hintLabel()->text() : "",
-                        p->valueEdit()->palette().color(QPalette::Base),
-                        QApplication::activeModalWidget() == prompt});
+                        p->valueEdit()->palette().color(QPalette::Base), QApplication::activeModalWidget() == prompt});
     };
     onNextModal([&](QWidget* prompt) {
         auto* p = static_cast<TFParamIntegerSor*>(prompt);
@@ -182,14 +180,14 @@ TEST(TextPrompt, AcceptsAnyTextAndKeepsProjectBytes)
 {
     struct Case {
         std::string before;
-        QString typed;  // empty optional-like: nothing typed keeps the shown text
+        QString typed; // empty optional-like: nothing typed keeps the shown text
         bool retype;
         std::string after;
     };
     const Case cases[] = {
-        {"V1", "", true, ""},                   // the empty text is a valid version
+        {"V1", "", true, ""}, // the empty text is a valid version
         {"V1", "V2 beta", true, "V2 beta"},
-        {"s\xFE\xE7", "", false, "s\xFE\xE7"},  // untouched Turkish bytes come back unchanged
+        {"s\xFE\xE7", "", false, "s\xFE\xE7"}, // untouched Turkish bytes come back unchanged
         {"V1", QString::fromUtf8("Sürüm ğ"), true, "S\xFCr\xFCm \xF0"},
     };
     for (const Case& c : cases) {
@@ -287,17 +285,21 @@ TEST(TextPrompt, CharactersOutsideTheCodePageAreRefusedWithAReason)
     });
     std::string text = "V1";
     EXPECT_TRUE(messages.AskText(text, "Version"));
-    EXPECT_EQ(text, "V\xFE" "12") << "the last good value is what OK takes";
+    EXPECT_EQ(text, "V\xFE"
+                    "12")
+        << "the last good value is what OK takes";
     ASSERT_EQ(steps.size(), 4u);
     EXPECT_EQ(steps[0].shown, "V12");
     EXPECT_FALSE(steps[0].problem);
     EXPECT_EQ(steps[1].shown, "V12");
     EXPECT_EQ(steps[1].cursor, 3);
     EXPECT_TRUE(steps[1].problem);
-    EXPECT_EQ(steps[1].hint, QString::fromUtf8("\"Ω\" cannot be stored in the project (Windows-1254) and was not taken."));
+    EXPECT_EQ(steps[1].hint,
+              QString::fromUtf8("\"Ω\" cannot be stored in the project (Windows-1254) and was not taken."));
     EXPECT_EQ(steps[2].shown, "V12");
     EXPECT_EQ(steps[2].cursor, 3);
-    EXPECT_EQ(steps[2].hint, QString::fromUtf8("\"Ж\" cannot be stored in the project (Windows-1254) and was not taken."));
+    EXPECT_EQ(steps[2].hint,
+              QString::fromUtf8("\"Ж\" cannot be stored in the project (Windows-1254) and was not taken."));
     EXPECT_EQ(steps[3].shown, QString::fromUtf8("Vş12"));
     EXPECT_FALSE(steps[3].problem) << "a good edit takes the explanation away";
 }
@@ -397,11 +399,22 @@ TEST(SelectVariable, OrderFollowsTheUsersLanguage)
 {
     struct Case {
         const char* locale;
-        std::vector<const char*> order;  // names as they must follow each other
+        std::vector<const char*> order; // names as they must follow each other
     };
     const Case cases[] = {
-        {"en_US", {"Cami", "\xC7" "ay", "Dal", "zeta"}},
-        {"tr_TR", {"Cami", "\xC7" "ay", "Dal", "\xD6l\xE7\xFC", "Su", "\xDE" "eker", "zeta"}},
+        {"en_US",
+         {"Cami",
+          "\xC7"
+          "ay",
+          "Dal", "zeta"}},
+        {"tr_TR",
+         {"Cami",
+          "\xC7"
+          "ay",
+          "Dal", "\xD6l\xE7\xFC", "Su",
+          "\xDE"
+          "eker",
+          "zeta"}},
     };
     const QLocale before;
     for (const Case& c : cases) {
@@ -409,7 +422,7 @@ TEST(SelectVariable, OrderFollowsTheUsersLanguage)
         QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
         ProjectState project;
         for (size_t i = 0; i < c.order.size(); ++i)
-            project.variables[1 + i].name = c.order[c.order.size() - 1 - i];  // stored back to front
+            project.variables[1 + i].name = c.order[c.order.size() - 1 - i]; // stored back to front
         ScriptedMessages messages;
         TFTusSecim chooser(project.variables, 20, messages);
         std::vector<int> positions;
@@ -425,9 +438,9 @@ namespace {
 
 struct ChoiceCase {
     const char* name;
-    const char* source;  // nullptr: nothing chosen
+    const char* source; // nullptr: nothing chosen
     const char* length;
-    std::string_view error;  // empty: accepted
+    std::string_view error; // empty: accepted
     int index;
     int chosenLength;
 };
@@ -441,7 +454,7 @@ TEST_P(SelectVariableChecksTest, ChecksTheChoiceOnOk)
     const ChoiceCase& c = GetParam();
     ProjectState project;
     project.variables[5].name = "qty";
-    project.variables[33].name = "qty";  // the same name twice: the lower index wins
+    project.variables[33].name = "qty"; // the same name twice: the lower index wins
     ScriptedMessages messages;
     TFTusSecim chooser(project.variables, 20, messages);
     if (c.source)
@@ -461,21 +474,20 @@ TEST_P(SelectVariableChecksTest, ChecksTheChoiceOnOk)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Checks, SelectVariableChecksTest,
-    ::testing::Values(
-        ChoiceCase{"NothingChosen", nullptr, "5", kMsgSelectSource, 0, 0},
-        ChoiceCase{"EmptyLengthIsTheMaximum", "int01", "", {}, 31, 20},
-        ChoiceCase{"LengthTwo", "str01", "2", {}, 1, 2},
-        ChoiceCase{"LengthAtTheMaximum", "flt20", "20", {}, 100, 20},
-        ChoiceCase{"SpacesAroundTheLength", "str30", "  7 ", {}, 30, 7},
-        ChoiceCase{"LowerIndexOfADuplicateName", "qty", "", {}, 5, 20},
-        ChoiceCase{"LengthOne", "int01", "1", kMsgValueOutOfRange, 0, 0},
-        ChoiceCase{"LengthAboveTheMaximum", "int01", "21", kMsgValueOutOfRange, 0, 0},
-        ChoiceCase{"LengthOfSpacesOnly", "int01", "   ", kMsgValueOutOfRange, 0, 0},
-        ChoiceCase{"LengthNotANumber", "int01", "5x", kMsgValueOutOfRange, 0, 0},
-        ChoiceCase{"NegativeLength", "int01", "-5", kMsgValueOutOfRange, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Checks, SelectVariableChecksTest,
+                         ::testing::Values(ChoiceCase{"NothingChosen", nullptr, "5", kMsgSelectSource, 0, 0},
+                                           ChoiceCase{"EmptyLengthIsTheMaximum", "int01", "", {}, 31, 20},
+                                           ChoiceCase{"LengthTwo", "str01", "2", {}, 1, 2},
+                                           ChoiceCase{"LengthAtTheMaximum", "flt20", "20", {}, 100, 20},
+                                           ChoiceCase{"SpacesAroundTheLength", "str30", "  7 ", {}, 30, 7},
+                                           ChoiceCase{"LowerIndexOfADuplicateName", "qty", "", {}, 5, 20},
+                                           ChoiceCase{"LengthOne", "int01", "1", kMsgValueOutOfRange, 0, 0},
+                                           ChoiceCase{"LengthAboveTheMaximum", "int01", "21", kMsgValueOutOfRange, 0,
+                                                      0},
+                                           ChoiceCase{"LengthOfSpacesOnly", "int01", "   ", kMsgValueOutOfRange, 0, 0},
+                                           ChoiceCase{"LengthNotANumber", "int01", "5x", kMsgValueOutOfRange, 0, 0},
+                                           ChoiceCase{"NegativeLength", "int01", "-5", kMsgValueOutOfRange, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SelectVariable, NameNoLongerInTheTableIsNotAChoice)
 {
@@ -511,7 +523,7 @@ TEST(SelectVariable, EnterMovesToTheNextControlAndSkipsCancel)
 TEST(SelectVariable, ConfirmedChoiceComesBackThroughQtMessages)
 {
     ProjectState project;
-    project.variables[12].name = "\xDC r\xFCn";  // "Ü rün" in the designer's code page
+    project.variables[12].name = "\xDC r\xFCn"; // "Ü rün" in the designer's code page
     QtMessages messages(project);
     onNextModal([](QWidget* window) {
         auto* chooser = static_cast<TFTusSecim*>(window);

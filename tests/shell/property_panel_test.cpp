@@ -312,7 +312,9 @@ TEST_F(PropertyPanelTest, EveryRowWritesItsField)
         for (const ItemField& field : ItemFields(Item(id)))
             if (field.row == ConstString)
                 text = *std::get<std::string*>(FieldOf(Item(id), field));
-        EXPECT_EQ(text, "\xDE" "eker \\ 1") << ToolCaption(kind);
+        EXPECT_EQ(text, "\xDE"
+                        "eker \\ 1")
+            << ToolCaption(kind);
     }
     EXPECT_TRUE(messages.errors().empty()) << messages.transcript();
 }
@@ -571,8 +573,8 @@ TEST_F(PropertyPanelTest, ScreenEditorShowsFieldsNumberedAndRed)
     Screen()->setFocus();
     PutCursor(0, 0);
     QTest::keyClicks(Screen(), "My ");
-    EXPECT_EQ(input.screenText, std::string("My Qty:") + kStoredMarker + '`' + "####\r\nItem " + kStoredMarker + 'B'
-                                    + "##");
+    EXPECT_EQ(input.screenText,
+              std::string("My Qty:") + kStoredMarker + '`' + "####\r\nItem " + kStoredMarker + 'B' + "##");
     EXPECT_EQ(Screen()->extraSelections()[0].cursor.selectedText(), kShownMarker + QString("A####"));
 
     // Deleting the first field's marker leaves its letter as text as shown;
@@ -598,8 +600,8 @@ TEST_F(PropertyPanelTest, ScreenEditorRefusesWhatTheRecordCannotCarry)
     Screen()->setFocus();
     QTest::keyClicks(Screen(), "Menu #");
     EXPECT_EQ(readKey.screenText, "Menu #");
-    for (const QString& typed : {QStringLiteral("3"), QString(QChar(0xFF)), QStringLiteral(u"€"),
-                                 QStringLiteral(u"→")}) {
+    for (const QString& typed :
+         {QStringLiteral("3"), QString(QChar(0xFF)), QStringLiteral(u"€"), QStringLiteral(u"→")}) {
         messages.shown.clear();
         Keys(Screen(), typed);
         const bool cp1254 = FitsCp1254(typed) && typed != QString(QChar(0xFF)) && typed != "3";
@@ -631,7 +633,7 @@ TEST_F(PropertyPanelTest, InsertVariableAtTheCursor)
     QTest::mouseClick(panel->screenEditor()->insertVariableButton(), Qt::LeftButton);
     ASSERT_EQ(messages.shown.back().kind, "variable");
     EXPECT_EQ(messages.shown.back().message, "20");
-    const std::string field = std::string(1, kStoredMarker) + "d####";  // 'A' + 35
+    const std::string field = std::string(1, kStoredMarker) + "d####"; // 'A' + 35
     EXPECT_EQ(input.screenText, "line one\r\nline two\r\nabc" + field + "def\r\n");
     EXPECT_EQ(Screen()->document()->findBlockByNumber(2).text().size(), 12);
     EXPECT_EQ(Screen()->document()->findBlockByNumber(2).text(), QString("abc") + kShownMarker + "A####def");
@@ -643,7 +645,7 @@ TEST_F(PropertyPanelTest, InsertVariableAtTheCursor)
     messages.variables.push_back(ScriptedMessages::VariableChoice{1, 2});
     QTest::mouseClick(panel->screenEditor()->insertVariableButton(), Qt::LeftButton);
     EXPECT_EQ(input.screenText, "line one\r\nline two\r\nabc" + field + std::string(1, kStoredMarker) + "Bdef\r\n");
-    EXPECT_EQ(Screen()->blockCount(), 4);  // the empty line after the final break
+    EXPECT_EQ(Screen()->blockCount(), 4); // the empty line after the final break
 
     // Cancelled: nothing changes.
     const std::string before = input.screenText;

@@ -143,10 +143,9 @@ TEST_F(TrialWindowTest, AStockCountByKeypadAndKeyboardGivesTheTraceOfItsSavedScr
     const std::string csvPath = temp.path("flash.csv");
     dialogs.paths.push_back(csvPath);
     ASSERT_TRUE(window.ExportFlashCsv());
-    EXPECT_EQ(readFile(csvPath),
-              "tag,source1,source2,time,state,counter1,counter2,counter3,counter4,counter5,key\r\n"
-              "1,4006381333931,12,2026-01-01 08:00:00,2,0,0,0,0,0,E\r\n"
-              "1,5901234123457,4,2026-01-01 08:00:03,2,0,0,0,0,0,E\r\n");
+    EXPECT_EQ(readFile(csvPath), "tag,source1,source2,time,state,counter1,counter2,counter3,counter4,counter5,key\r\n"
+                                 "1,4006381333931,12,2026-01-01 08:00:00,2,0,0,0,0,0,E\r\n"
+                                 "1,5901234123457,4,2026-01-01 08:00:03,2,0,0,0,0,0,E\r\n");
 
     // The saved script replays to the same trace in `qvt run`, and in the window.
     const std::string scriptPath = temp.path("session.txt");
@@ -277,7 +276,8 @@ TEST_F(TrialWindowTest, AnEndlessLoopStopsWithItsMessageWhileTheWindowAnswers)
         ++turns;
     }
     EXPECT_GT(turns, 2) << "the program ran in slices between the window's events";
-    EXPECT_EQ(window.stopText().toStdString(), "The program stopped: no wait after 100,000 instructions (warning W2 endless-loop)");
+    EXPECT_EQ(window.stopText().toStdString(),
+              "The program stopped: no wait after 100,000 instructions (warning W2 endless-loop)");
     EXPECT_EQ(window.statusText().toStdString().rfind("Stopped at Online item ", 0), 0u);
     EXPECT_EQ(window.picture().Primitives().back().fill, kStoppedFrame);
 }
@@ -297,7 +297,7 @@ TEST_F(TrialWindowTest, ALabelPrintShowsThePreviewWithTheValuesOfThatMoment)
     print.source = 115;
     print.constEnd = 200;
     print.nextTarget = 3;
-    auto& clear = p.add<TItcProcess>(3);  // the value changes right after the print
+    auto& clear = p.add<TItcProcess>(3); // the value changes right after the print
     clear.target = kInt01;
     clear.operation = OpAssign;
     clear.constValue = 0;
@@ -336,7 +336,7 @@ TEST(TrialLauncher, TryCompilesInMemoryAndAProjectWithErrorsOpensItsFirstMachine
     EXPECT_TRUE(messages.shown.empty()) << "no save question: a trial writes nothing";
 
     TestProject broken;
-    broken.add<TItcInputMenu>(MachineId::Offline, 1).stateNumber = 1;  // no target, no exits
+    broken.add<TItcInputMenu>(MachineId::Offline, 1).stateNumber = 1; // no target, no exits
     broken.lists[size_t(storagePosition(MachineId::Offline))]->SaveToMachineText(
         project.machineText(MachineId::Offline));
     TrialRunWindow* before = launcher.window();
@@ -395,9 +395,9 @@ TEST(TrialLauncher, TheMainWindowOffersTryWithAShortcutOnceAProjectIsOpen)
 TEST(TrialKeyboard, KeysMapToTheTerminalsKeys)
 {
     const std::pair<int, const char*> cases[] = {
-        {Qt::Key_F1, "F1"},   {Qt::Key_F5, "F5"},        {Qt::Key_0, "0"},      {Qt::Key_9, "9"},
-        {Qt::Key_Return, "E"}, {Qt::Key_Enter, "E"},     {Qt::Key_Escape, "C"}, {Qt::Key_Backspace, "D"},
-        {Qt::Key_Space, "S"}, {Qt::Key_Up, "^"},         {Qt::Key_Down, "v"},   {Qt::Key_Left, "<"},
+        {Qt::Key_F1, "F1"},    {Qt::Key_F5, "F5"},   {Qt::Key_0, "0"},      {Qt::Key_9, "9"},
+        {Qt::Key_Return, "E"}, {Qt::Key_Enter, "E"}, {Qt::Key_Escape, "C"}, {Qt::Key_Backspace, "D"},
+        {Qt::Key_Space, "S"},  {Qt::Key_Up, "^"},    {Qt::Key_Down, "v"},   {Qt::Key_Left, "<"},
         {Qt::Key_Right, ">"},
     };
     for (const auto& [key, label] : cases) {

@@ -44,8 +44,7 @@ protected:
     {
         const std::string device = simulator->devicePath();
         std::vector<SerialPortEntry> ports = {{device, device, "simulated terminal"}};
-        auto window = std::make_unique<TFQVTYukle>(dir.path("p.zmk"), messages, QString(),
-                                                   [ports] { return ports; });
+        auto window = std::make_unique<TFQVTYukle>(dir.path("p.zmk"), messages, QString(), [ports] { return ports; });
         window->show();
         return window;
     }
@@ -56,7 +55,10 @@ protected:
         return port.OpenPort(simulator->devicePath(), "115200") == 0;
     }
 
-    static bool waitForEnd(TFQVTYukle& window) { return QTest::qWaitFor([&] { return !window.uploading(); }, 30000); }
+    static bool waitForEnd(TFQVTYukle& window)
+    {
+        return QTest::qWaitFor([&] { return !window.uploading(); }, 30000);
+    }
 
     TempDir dir;
     ScriptedMessages messages;

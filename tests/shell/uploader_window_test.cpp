@@ -126,8 +126,8 @@ protected:
     std::unique_ptr<TFQVTYukle> open(std::vector<SerialPortEntry> ports, std::string fileName = "a.zmk")
     {
         portList = std::move(ports);
-        auto window = std::make_unique<TFQVTYukle>(std::move(fileName), messages, settingsFile(),
-                                                   [this] { return portList; });
+        auto window =
+            std::make_unique<TFQVTYukle>(std::move(fileName), messages, settingsFile(), [this] { return portList; });
         window->show();
         return window;
     }
@@ -163,7 +163,9 @@ protected:
 
 TEST_F(UploaderTest, StartsWithSortedPortsTheFastestSpeedAndAddressOne)
 {
-    auto window = open({{"ttyS2", "/dev/ttyS2", ""}, {"ttyS10", "/dev/ttyS10", ""}, {"ttyS1", "/dev/ttyS1", "UART"},
+    auto window = open({{"ttyS2", "/dev/ttyS2", ""},
+                        {"ttyS10", "/dev/ttyS10", ""},
+                        {"ttyS1", "/dev/ttyS1", "UART"},
                         {"ttyUSB0", "/dev/ttyUSB0", "FT232R"}});
     EXPECT_EQ(window->windowTitle(), "IT Uploader");
     QStringList ports;
@@ -381,8 +383,7 @@ TEST_F(UploaderTest, UploadsByteForByteThenCancelsHalfWayInTheSameOpening)
     // Second upload: Cancel half-way through the burning.
     const std::size_t before = sent.size();
     window->btnITload->click();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return window->bytesSent() >= image.size() / 2; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->bytesSent() >= image.size() / 2; }, 30000));
     window->btnCancel->click();
     EXPECT_FALSE(window->btnCancel->isEnabled());
     ASSERT_TRUE(waitForEnd(*window));

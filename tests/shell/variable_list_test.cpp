@@ -149,7 +149,9 @@ TEST_F(VariableListTest, SaveReportsEveryFindingInIndexOrder)
          {{83, "r3", "1,234.5"}, {84, "r4", "inf"}, {85, "r5", "1e999"}},
          {initialValueMessage("r3"), initialValueMessage("r4"), initialValueMessage("r5")},
          {}},
-        {"special variables lose their initial value", {{101, "Serial Data", "5"}, {115, "Label", "x"}}, {},
+        {"special variables lose their initial value",
+         {{101, "Serial Data", "5"}, {115, "Label", "x"}},
+         {},
          {{101, ""}, {115, ""}}},
         {"an unnamed variable is not checked at all", {{50, "", "abc"}}, {}, {{50, "abc"}}},
         {"findings come in index order",
@@ -283,7 +285,10 @@ TEST_F(VariableListTest, ALineBreakNeverReachesTheTable)
         std::string kept;
     };
     const Case cases[] = {
-        {"weight\r\nkg", "weight"}, {"weight\nkg", "weight"}, {"\nall", ""}, {"a\rb", "a\rb"},
+        {"weight\r\nkg", "weight"},
+        {"weight\nkg", "weight"},
+        {"\nall", ""},
+        {"a\rb", "a\rb"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -324,7 +329,7 @@ TEST_F(VariableListTest, CharactersOutsideTheCodePageAreLeftOutAndNamed)
         const char* name;
         int column;
         QString start;
-        QString typed;  // one key press
+        QString typed; // one key press
         QString pasted;
         QString kept;
         int cursor;
@@ -335,8 +340,8 @@ TEST_F(VariableListTest, CharactersOutsideTheCodePageAreLeftOutAndNamed)
         {"TypedEmoji", VariableListModel::ColName, "Box", QStringLiteral(u"😀"), "", "Box", 3, "U+1F600"},
         {"PastedMixed", VariableListModel::ColName, "", "", QStringLiteral(u"Ивановmix"), "mix", 3,
          "U+0418, U+0432, U+0430, U+043D, U+043E"},
-        {"PastedWithEmojiInside", VariableListModel::ColInitialValue, "", "",
-         QStringLiteral(u"1😀2,5"), "12,5", 4, "U+1F600"},
+        {"PastedWithEmojiInside", VariableListModel::ColInitialValue, "", "", QStringLiteral(u"1😀2,5"), "12,5", 4,
+         "U+1F600"},
     };
     QTreeView* grid = window->cxGrid1;
     const auto* proxy = static_cast<const QAbstractProxyModel*>(grid->model());
@@ -360,8 +365,8 @@ TEST_F(VariableListTest, CharactersOutsideTheCodePageAreLeftOutAndNamed)
         }
         EXPECT_EQ(editor->text(), c.kept);
         EXPECT_EQ(editor->cursorPosition(), c.cursor);
-        const std::string stored = c.column == VariableListModel::ColName ? model.name(variable)
-                                                                           : model.initialValue(variable);
+        const std::string stored =
+            c.column == VariableListModel::ColName ? model.name(variable) : model.initialValue(variable);
         EXPECT_EQ(stored, toCp1254(c.kept));
         ASSERT_EQ(messages.errors().size(), 1u) << messages.transcript();
         EXPECT_EQ(messages.errors()[0], CharactersLeftOutMessage(c.leftOut));
@@ -407,7 +412,7 @@ TEST_F(VariableListTest, EveryByteButTheLineFeedSurvivesGridSaveAndFile)
     int variable = 1;
     for (size_t at = 0; at < all.size(); at += 20, ++variable)
         texts[variable] = all.substr(at, 20);
-    texts[60] = all;  // the whole run in one cell
+    texts[60] = all; // the whole run in one cell
 
     auto window = open();
     for (const auto& [v, text] : texts) {
@@ -434,15 +439,16 @@ TEST_F(VariableListTest, ANameUsedTwiceIsMarkedBeforeSave)
 {
     auto window = open();
     VariableListModel& model = window->model();
-    const auto marked = [&](int v) { return model.indexOf(v, VariableListModel::ColName)
-                                                .data(VariableListModel::DuplicateNameRole).toBool(); };
+    const auto marked = [&](int v) {
+        return model.indexOf(v, VariableListModel::ColName).data(VariableListModel::DuplicateNameRole).toBool();
+    };
     EXPECT_FALSE(marked(31));
     edit(*window, 32, VariableListModel::ColName, "int01");
     EXPECT_TRUE(marked(31));
     EXPECT_TRUE(marked(32));
     EXPECT_FALSE(marked(33));
-    EXPECT_FALSE(model.indexOf(32, VariableListModel::ColInitialValue)
-                     .data(VariableListModel::DuplicateNameRole).toBool());
+    EXPECT_FALSE(
+        model.indexOf(32, VariableListModel::ColInitialValue).data(VariableListModel::DuplicateNameRole).toBool());
     EXPECT_TRUE(model.indexOf(32, VariableListModel::ColName).data(Qt::ToolTipRole).toString().contains("int01"));
 
     edit(*window, 5, VariableListModel::ColName, "Constant");
@@ -472,7 +478,7 @@ TEST_F(VariableListTest, TheFilterKeepsMatchingRowsInTheirGroups)
     };
     const Case cases[] = {
         {"WEIGH", 2, {"Type: string (30)", "Type: integer (50)"}},
-        {"int0", 9, {"Type: integer (50)"}},   // by slot name: int01..int09
+        {"int0", 9, {"Type: integer (50)"}}, // by slot name: int01..int09
         {"Counter", 5, {"Type: special (15)"}},
         {"no such variable", 0, {}},
         {"", 115, {"Type: string (30)", "Type: special (15)", "Type: integer (50)", "Type: float (20)"}},

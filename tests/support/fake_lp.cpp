@@ -9,10 +9,17 @@ FakeLp::FakeLp(int exitCode, std::string_view saying)
 {
     const std::string program = dir_.path("lp");
     writeFile(program, "#!/bin/sh\n"
-                       "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + dir_.path("args") + "'\n"
-                       "cat > '" + dir_.path("stdin") + "'\n"
-                       "echo '" + std::string(saying) + "'\n"
-                       "exit " + std::to_string(exitCode) + "\n");
+                       "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
+                           + dir_.path("args")
+                           + "'\n"
+                             "cat > '"
+                           + dir_.path("stdin")
+                           + "'\n"
+                             "echo '"
+                           + std::string(saying)
+                           + "'\n"
+                             "exit "
+                           + std::to_string(exitCode) + "\n");
     QFile::setPermissions(QString::fromStdString(program), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     oldPath_ = qgetenv("PATH");
     qputenv("PATH", QByteArray::fromStdString(dir_.path("")) + ":" + oldPath_);

@@ -9,7 +9,7 @@ namespace qvt::test {
 
 // One run of the built `qvt` tool.
 struct QvtRun {
-    int exitCode = -1;  // -1 also when it crashed or did not finish
+    int exitCode = -1; // -1 also when it crashed or did not finish
     std::string out;
     std::string err;
 };

@@ -21,7 +21,8 @@ auto take(Queue& queue, const char* what)
 int ScriptedMessages::AskYesNo(std::string_view title, std::string_view message)
 {
     shown.push_back({"yesno", std::string(title), std::string(message)});
-    return answers.empty() ? (ADD_FAILURE() << "unexpected question: " << message, AnswerCancel) : take(answers, "yes/no");
+    return answers.empty() ? (ADD_FAILURE() << "unexpected question: " << message, AnswerCancel)
+                           : take(answers, "yes/no");
 }
 
 int ScriptedMessages::AskYesNoCancel(std::string_view title, std::string_view message)

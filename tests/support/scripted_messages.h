@@ -15,16 +15,19 @@ namespace qvt::test {
 class ScriptedMessages : public Messages {
 public:
     struct Shown {
-        std::string kind;  // "yesno", "yesnocancel", "info", "error", "integer", "text", "variable"
+        std::string kind; // "yesno", "yesnocancel", "info", "error", "integer", "text", "variable"
         std::string title;
         std::string message;
     };
 
     std::vector<Shown> shown;
-    std::deque<int> answers;                  // for AskYesNo / AskYesNoCancel
-    std::deque<std::optional<int>> integers;  // AskInteger: value, or nullopt for Cancel
+    std::deque<int> answers;                 // for AskYesNo / AskYesNoCancel
+    std::deque<std::optional<int>> integers; // AskInteger: value, or nullopt for Cancel
     std::deque<std::optional<std::string>> texts;
-    struct VariableChoice { int index; int length; };
+    struct VariableChoice {
+        int index;
+        int length;
+    };
     std::deque<std::optional<VariableChoice>> variables;
     std::deque<std::optional<int>> choices; // AskChoice: the index chosen, or nullopt for Cancel
 

@@ -14,7 +14,7 @@ struct GoldenRun {
     const char* trace;
     TerminalMode mode;
     int flashRecords;
-    const char* clock;  // null: the default
+    const char* clock; // null: the default
 };
 
 inline const std::array<GoldenRun, 2> kGoldenRuns = {{

@@ -78,40 +78,40 @@ TEST_P(RefusedImageTest, NamesWhatIsWrong)
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, RefusedImageTest,
-    testing::Values(
-        RefusalCase{"Truncated", [](Bytes& b) { b.resize(12269); },
-                    "the image is 12269 bytes long; an image has at least 12270"},
-        RefusalCase{"EndPastTheFile", [](Bytes& b) { b.pop_back(); },
-                    "the image's end (offset 12614) lies past the file's 12617 bytes"},
-        RefusalCase{"EndBeforeTheCode",
-                    [](Bytes& b) {
-                        b[image::kEnd] = 0;
-                        b[image::kEnd + 1] = 0;
-                        b[image::kEnd + 2] = 0;
-                    },
-                    "the image's end (offset 0) lies before its code (offset 12266)"},
-        RefusalCase{"WrongChecksum", [](Bytes& b) { b[kProcessAt + 5] ^= 1; },
-                    "the checksum does not match: the image says 0x9B1C, its bytes sum to 0x9B1B"},
-        RefusalCase{"OnlineScreensPastTheEnd",
-                    [](Bytes& b) {
-                        b[image::kOnlineScreenCount] = 3;
-                        FixChecksum(b);
-                    },
-                    "the Online screens (offset 12294, 3 screens) lie outside the image's 12266..12614"},
-        RefusalCase{"OfflineScreensInTheHeader",
-                    [](Bytes& b) {
-                        Put16(b, image::kOfflineScreensOffset, 100);
-                        FixChecksum(b);
-                    },
-                    "the Offline screens (offset 100, 0 screens) lie outside the image's 12266..12614"},
-        RefusalCase{"OfflineCodeAfterItsScreens",
-                    [](Bytes& b) {
-                        b[image::kOfflineFlag] = kHoldsCode;
-                        Put16(b, image::kOfflineCodeOffset, 12600);
-                        FixChecksum(b);
-                    },
-                    "the Offline code (offset 12600) does not lie between the Online code (offset 12266) and the "
-                    "Offline screens (offset 12294)"}),
+    testing::Values(RefusalCase{"Truncated", [](Bytes& b) { b.resize(12269); },
+                                "the image is 12269 bytes long; an image has at least 12270"},
+                    RefusalCase{"EndPastTheFile", [](Bytes& b) { b.pop_back(); },
+                                "the image's end (offset 12614) lies past the file's 12617 bytes"},
+                    RefusalCase{"EndBeforeTheCode",
+                                [](Bytes& b) {
+                                    b[image::kEnd] = 0;
+                                    b[image::kEnd + 1] = 0;
+                                    b[image::kEnd + 2] = 0;
+                                },
+                                "the image's end (offset 0) lies before its code (offset 12266)"},
+                    RefusalCase{"WrongChecksum", [](Bytes& b) { b[kProcessAt + 5] ^= 1; },
+                                "the checksum does not match: the image says 0x9B1C, its bytes sum to 0x9B1B"},
+                    RefusalCase{"OnlineScreensPastTheEnd",
+                                [](Bytes& b) {
+                                    b[image::kOnlineScreenCount] = 3;
+                                    FixChecksum(b);
+                                },
+                                "the Online screens (offset 12294, 3 screens) lie outside the image's 12266..12614"},
+                    RefusalCase{"OfflineScreensInTheHeader",
+                                [](Bytes& b) {
+                                    Put16(b, image::kOfflineScreensOffset, 100);
+                                    FixChecksum(b);
+                                },
+                                "the Offline screens (offset 100, 0 screens) lie outside the image's 12266..12614"},
+                    RefusalCase{
+                        "OfflineCodeAfterItsScreens",
+                        [](Bytes& b) {
+                            b[image::kOfflineFlag] = kHoldsCode;
+                            Put16(b, image::kOfflineCodeOffset, 12600);
+                            FixChecksum(b);
+                        },
+                        "the Offline code (offset 12600) does not lie between the Online code (offset 12266) and the "
+                        "Offline screens (offset 12294)"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST(LoadImage, TakesAnUploadedImageWithThePaddingOfItsLastBlock)
@@ -153,7 +153,7 @@ struct StopCase {
     std::function<void(Bytes&)> spoil;
     StopReason reason;
     std::string text;
-    size_t steps;  // steps traced before the stop
+    size_t steps; // steps traced before the stop
 };
 
 void PrintTo(const StopCase& c, std::ostream* out)
@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "the timer machine reached ReadKey (offset 12294), which waits", 0},
         StopCase{"JumpPastTheTable",
                  [](Bytes& b) {
-                     b[kProcessAt + 10] = 0xE8;  // Next: table index 1000
+                     b[kProcessAt + 10] = 0xE8; // Next: table index 1000
                      b[kProcessAt + 11] = 0x03;
                  },
                  StopReason::JumpPastTable, "jump past the jump table (index 1000)", 4}),
@@ -237,7 +237,7 @@ TEST(ScreenBytes, AVariableThatNamesNoneShowsEmptyAndATypeInTheLastByteAsASpace)
     Bytes image = p.Image();
     const int screen = image[image::kOnlineScreensOffset] | image[image::kOnlineScreensOffset + 1] << 8;
     image[size_t(screen)] = 'A';
-    image[size_t(screen) + 1] = 2;  // string 200: no such variable
+    image[size_t(screen) + 1] = 2; // string 200: no such variable
     image[size_t(screen) + 2] = 200;
     image[size_t(screen) + 3] = 'B';
     image[size_t(screen) + 159] = 3;

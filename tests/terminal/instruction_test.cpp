@@ -30,11 +30,11 @@ struct ProcessCase {
     const char* name;
     int target;
     std::string targetValue;
-    int source;  // 0: the constant
+    int source; // 0: the constant
     std::string sourceValue;
     double constant;
     int operation;
-    std::string expected;  // empty: the target stays and a note says why
+    std::string expected; // empty: the target stays and a note says why
     std::string note = {};
 };
 
@@ -81,8 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProcessCase{"ModKeepsTheDividendsSign", kInt01, "-7", 0, "", 3, OpMod, "-1"},
         ProcessCase{"AddWrapsTo32Bits", kInt01, "2147483647", 0, "", 1, OpAdd, "-2147483648"},
         ProcessCase{"MultiplyWrapsTo32Bits", kInt01, "65536", 0, "", 65536, OpMultiply, "0"},
-        ProcessCase{"And", kInt01, "12", 0, "", 10, OpAnd, "8"},
-        ProcessCase{"Or", kInt01, "12", 0, "", 10, OpOr, "14"},
+        ProcessCase{"And", kInt01, "12", 0, "", 10, OpAnd, "8"}, ProcessCase{"Or", kInt01, "12", 0, "", 10, OpOr, "14"},
         ProcessCase{"IntegerDivisionByZero", kInt01, "5", 0, "", 0, OpDivide, "", "division by zero: int01 unchanged"},
         ProcessCase{"IntegerModByZero", kInt01, "5", kInt02, "0", 0, OpMod, "", "mod by zero: int01 unchanged"},
         ProcessCase{"DivisorRoundingToZero", kInt01, "5", kFlt01, "0.4", 0, OpDivide, "",
@@ -141,26 +140,26 @@ TEST_P(NumCmpTest, LeavesByTheComparison)
     EXPECT_EQ(run.terminal->current().id, expectedId);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Comparisons, NumCmpTest,
-    testing::Values(NumCmpCase{"EqualToConstant", kInt01, "5", 0, "", 5, "Equal"},
-                    NumCmpCase{"LessThanConstant", kInt01, "4", 0, "", 5, "Less"},
-                    NumCmpCase{"GreaterThanConstant", kInt01, "6", 0, "", 5, "Greater"},
-                    NumCmpCase{"IntegerConstantIsRounded", kInt01, "2", 0, "", 2.5, "Equal"},
-                    NumCmpCase{"RealAgainstInteger", kFlt01, "2.5", kInt01, "2", 0, "Greater"},
-                    NumCmpCase{"RealConstantInSinglePrecision", kFlt01, "0.1", 0, "", 0.1, "Equal"},
-                    NumCmpCase{"CounterSource", kInt01, "0", kCounter1, "", 0, "Equal"}));
+INSTANTIATE_TEST_SUITE_P(Comparisons, NumCmpTest,
+                         testing::Values(NumCmpCase{"EqualToConstant", kInt01, "5", 0, "", 5, "Equal"},
+                                         NumCmpCase{"LessThanConstant", kInt01, "4", 0, "", 5, "Less"},
+                                         NumCmpCase{"GreaterThanConstant", kInt01, "6", 0, "", 5, "Greater"},
+                                         NumCmpCase{"IntegerConstantIsRounded", kInt01, "2", 0, "", 2.5, "Equal"},
+                                         NumCmpCase{"RealAgainstInteger", kFlt01, "2.5", kInt01, "2", 0, "Greater"},
+                                         NumCmpCase{"RealConstantInSinglePrecision", kFlt01, "0.1", 0, "", 0.1,
+                                                    "Equal"},
+                                         NumCmpCase{"CounterSource", kInt01, "0", kCounter1, "", 0, "Equal"}));
 
 TEST(NonFiniteReals, AreWrittenByNameAndNaNComparesGreater)
 {
     TestProject p;
     SetInitial(p, kFlt01, "3e38");
-    auto& overflow = p.add<TItcProcess>(1);  // flt01 = inf
+    auto& overflow = p.add<TItcProcess>(1); // flt01 = inf
     overflow.target = kFlt01;
     overflow.operation = OpMultiply;
     overflow.constValue = 10;
     overflow.nextTarget = 2;
-    auto& nan = p.add<TItcProcess>(2);  // inf - inf
+    auto& nan = p.add<TItcProcess>(2); // inf - inf
     nan.target = kFlt01;
     nan.source = kFlt01;
     nan.operation = OpSubstract;
@@ -175,9 +174,9 @@ TEST(NonFiniteReals, AreWrittenByNameAndNaNComparesGreater)
     compare.equalTarget = compare.lessTarget = compare.greaterTarget = 5;
     AddHalt(p, 5);
     TestRun run(p.Image());
-    EXPECT_EQ(run.Only({"set"}), (std::vector<std::string>{SetLine(kFlt01, "flt01", "inf"),
-                                                            SetLine(kFlt01, "flt01", "nan"),
-                                                            SetLine(kInt01, "int01", "0")}));
+    EXPECT_EQ(run.Only({"set"}),
+              (std::vector<std::string>{SetLine(kFlt01, "flt01", "inf"), SetLine(kFlt01, "flt01", "nan"),
+                                        SetLine(kInt01, "int01", "0")}));
     EXPECT_EQ(run.Steps().back(), StepLine("online", 4, "NumCmp", "Greater"));
 }
 
@@ -185,12 +184,12 @@ TEST(NonFiniteReals, AreWrittenByNameAndNaNComparesGreater)
 
 struct SliceCase {
     const char* name;
-    int kind;  // KindStrCopy or KindStrCat
+    int kind; // KindStrCopy or KindStrCat
     int target;
     std::string targetValue;
-    int source;  // 0: the constant text
+    int source; // 0: the constant text
     std::string sourceValue;
-    int start, constStart, end, constEnd;  // variables, or 0 and the constant
+    int start, constStart, end, constEnd; // variables, or 0 and the constant
     std::string expected;
     std::string startValue = {}, endValue = {};
 };
@@ -237,8 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "BC", "1", "3"},
         SliceCase{"NegativeStartCountsAsZero", KindStrCopy, kStr01, "", kStr02, "ABCDEF", kInt01, 0, kInt02, 0, "AB",
                   "-4", "2"},
-        SliceCase{"NegativeEndGivesNothing", KindStrCopy, kStr01, "x", kStr02, "ABCDEF", 0, 0, kInt02, 0, "", {},
-                  "-1"},
+        SliceCase{"NegativeEndGivesNothing", KindStrCopy, kStr01, "x", kStr02, "ABCDEF", 0, 0, kInt02, 0, "", {}, "-1"},
         SliceCase{"RealSourceStartIsDecimals", KindStrCopy, kStr01, "", kFlt01, "3.14159", 0, 3, 0, 0, "3.142"},
         SliceCase{"RealSourceVariableDecimals", KindStrCopy, kStr01, "", kFlt01, "2.7", kInt01, 0, 0, 0, "3", "0"},
         SliceCase{"RealNegativeZeroAtAnyDecimals", KindStrCopy, kStr01, "", kFlt01, "-0", 0, 4, 0, 0, "0.0000"},
@@ -258,14 +256,14 @@ TEST(StrCpy, IntoSerialDataSendsTheTextAndKeepsTheValue)
     send.target = kSerial;
     send.source = kStr01;
     send.nextTarget = 2;
-    auto& read = p.add<TItcStrCopy>(2);  // Serial Data still holds what the script gave it
+    auto& read = p.add<TItcStrCopy>(2); // Serial Data still holds what the script gave it
     read.target = kStr02;
     read.source = kSerial;
     read.nextTarget = 3;
     AddHalt(p, 3);
     TestRun run(p.Image());
-    EXPECT_EQ(run.Only({"serial", "set"}), (std::vector<std::string>{"{\"event\":\"serial\",\"text\":\"hello\"}",
-                                                                     SetLine(kStr02, "str02", "")}));
+    EXPECT_EQ(run.Only({"serial", "set"}),
+              (std::vector<std::string>{"{\"event\":\"serial\",\"text\":\"hello\"}", SetLine(kStr02, "str02", "")}));
 }
 
 TEST(StrCpy, LabelIntoSerialDataPrints)
@@ -296,7 +294,7 @@ TEST(StrLenStrPosStrCmp, MeasureSearchAndCompare)
     };
     const std::vector<Case> positions = {
         {"abcabc", "bc", 1, 2}, {"abcabc", "bc", 2, 5}, {"abcabc", "bc", 3, 0},
-        {"aaaa", "aa", 2, 2},   {"abc", "x", 1, 0},     {"abcabc", "bc", 0, 2},  // 0 is sent as 1
+        {"aaaa", "aa", 2, 2},   {"abc", "x", 1, 0},     {"abcabc", "bc", 0, 2}, // 0 is sent as 1
     };
     for (const Case& c : positions) {
         TestProject p;
@@ -410,7 +408,8 @@ TEST(Return, OutsideATimerMachineStopsTheRun)
     // The Return that stopped the run has no step.
     EXPECT_EQ(run.Steps(), std::vector<std::string>{StepLine("online", 1, "Wdt", "Next")});
     run.terminal->End();
-    EXPECT_EQ(run.trace.back(), "{\"event\":\"end\",\"reason\":\"Return outside a timer machine\",\"waiting\":\"none\"}");
+    EXPECT_EQ(run.trace.back(),
+              "{\"event\":\"end\",\"reason\":\"Return outside a timer machine\",\"waiting\":\"none\"}");
 }
 
 } // namespace

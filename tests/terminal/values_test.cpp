@@ -13,10 +13,28 @@ namespace {
 TEST(NumberOfText, TakesSignDigitsAndOnePointBetweenBlanks)
 {
     const std::vector<std::pair<std::string, double>> cases = {
-        {"12", 12},       {" \t12\r\n", 12}, {"+7", 7},     {"-3.25", -3.25}, {"5.", 5},       {".5", 0.5},
-        {"-.5", -0.5},    {"007", 7},        {"", 0},       {".", 0},         {"-", 0},        {"1.2.3", 0},
-        {"1,5", 0},       {"1e5", 0},        {"12 3", 0},   {"0x10", 0},      {"++1", 0},      {"inf", 0},
-        {std::string("\x01" "4\x1F", 3), 4},
+        {"12", 12},
+        {" \t12\r\n", 12},
+        {"+7", 7},
+        {"-3.25", -3.25},
+        {"5.", 5},
+        {".5", 0.5},
+        {"-.5", -0.5},
+        {"007", 7},
+        {"", 0},
+        {".", 0},
+        {"-", 0},
+        {"1.2.3", 0},
+        {"1,5", 0},
+        {"1e5", 0},
+        {"12 3", 0},
+        {"0x10", 0},
+        {"++1", 0},
+        {"inf", 0},
+        {std::string("\x01"
+                     "4\x1F",
+                     3),
+         4},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(NumberOfText(text), expected) << '"' << text << '"';
@@ -42,7 +60,7 @@ TEST(RealText, FixedDecimalsWithoutASignOnZero)
     EXPECT_EQ(RealText(-0.0), "0.00");
     EXPECT_EQ(RealText(-0.001), "0.00");
     EXPECT_EQ(RealText(-0.0, 0), "0");
-    EXPECT_EQ(RealText(-1.25, 1), "-1.2");  // the exact tie goes to even, as printf does
+    EXPECT_EQ(RealText(-1.25, 1), "-1.2"); // the exact tie goes to even, as printf does
     EXPECT_EQ(RealText(double(3.4e38f), 0), "339999995214436424907732413799364296704");
     EXPECT_EQ(RealText(1.0, 255).size(), 257u);
     EXPECT_EQ(RealText(std::numeric_limits<double>::infinity()), "inf");
@@ -97,9 +115,19 @@ TEST(ScriptReader, ReadsEveryEvent)
                                                "#key X");
     ASSERT_TRUE(read.ok()) << read.errorLine << ": " << read.error;
     EXPECT_EQ(Described(read), (std::vector<std::string>{
-                                   "2: key F1", "5: key v", "6: type 12 x ", "7: type ", "8: wait 2147483647",
-                                   "9: host 0", "10: host 255 ", "11: host 4 OK 12", "12: serial \xDE" "EKER",
-                                   "13: ps2 ", "14: din 5 1", "15: counter 1 -2147483648",
+                                   "2: key F1",
+                                   "5: key v",
+                                   "6: type 12 x ",
+                                   "7: type ",
+                                   "8: wait 2147483647",
+                                   "9: host 0",
+                                   "10: host 255 ",
+                                   "11: host 4 OK 12",
+                                   "12: serial \xDE"
+                                   "EKER",
+                                   "13: ps2 ",
+                                   "14: din 5 1",
+                                   "15: counter 1 -2147483648",
                                }));
     EXPECT_FALSE(read.events[5].event.hasText);
     EXPECT_TRUE(read.events[6].event.hasText);

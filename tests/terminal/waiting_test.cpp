@@ -40,7 +40,7 @@ struct FormatCase {
     int size;
     std::string typed;
     const char* exit;
-    std::string stored;  // the target's text after OK
+    std::string stored; // the target's text after OK
 };
 
 void PrintTo(const FormatCase& c, std::ostream* out)
@@ -115,19 +115,23 @@ TEST(Input, KeysEditTheFieldAndRedrawTheScreen)
     run.Script("key 1\nkey S\nkey D\nkey F1\nkey ^\ntype xyz\nkey 9\ntype q\nkey E");
     const auto screen = [](const char* field) { return ScreenLine({"Code:", field}); };
     EXPECT_EQ(run.Only({"screen"}), (std::vector<std::string>{
-                                        screen("  ab____"), screen("  ab1___"), screen("  ab1 __"), screen("  ab1___"),
+                                        screen("  ab____"),
+                                        screen("  ab1___"),
+                                        screen("  ab1 __"),
+                                        screen("  ab1___"),
                                         screen("  ab1xy_"),
                                         // the halt's own screen
                                         ScreenLine({}),
                                     }));
     EXPECT_EQ(run.Only({"ignored"}), (std::vector<std::string>{"{\"event\":\"ignored\",\"input\":\"key F1\"}",
-                                                                "{\"event\":\"ignored\",\"input\":\"key ^\"}"}));
+                                                               "{\"event\":\"ignored\",\"input\":\"key ^\"}"}));
     // A digit at a full field is still a key taken.
     EXPECT_EQ(run.terminal->lastKey(), "E");
     EXPECT_EQ(run.LastSet(kStr01), "ab1xy");
     // The set comes before the Input's step, which comes when it is left.
     const std::vector<std::string> tail = run.Only({"set", "step"});
-    EXPECT_EQ(tail, (std::vector<std::string>{SetLine(kStr01, "str01", "ab1xy"), StepLine("online", 1, "Input", "OK")}));
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{SetLine(kStr01, "str01", "ab1xy"), StepLine("online", 1, "Input", "OK")}));
 }
 
 TEST(Input, CancelLeavesTheTargetAsItIs)
@@ -165,8 +169,7 @@ TEST(Screen, CharactersThenVariablesLeftToRightCutAtTheLineEnd)
                       "\xB2"
                       "A\xB2\xA8";
     TestRun run(p.Image());
-    EXPECT_EQ(run.Only({"screen"}),
-              std::vector<std::string>{ScreenLine({"Xhe42o", "YYYYYYYYYYYYYYYYYYhe", "  0"})});
+    EXPECT_EQ(run.Only({"screen"}), std::vector<std::string>{ScreenLine({"Xhe42o", "YYYYYYYYYYYYYYYYYYhe", "  0"})});
     // Variables changed by script events show only at the next drawing.
     run.Script("counter 1 7");
     EXPECT_EQ(run.terminal->screen()[2], Line("  0"));
@@ -219,19 +222,18 @@ TEST(Sync, SendsWaitsForTheHostAndGoesOnThroughTheStateTable)
     p.project.variables[kInt02].initialValue = "3";
     TestRun run(p.Image());
     run.Script("key E\nkey E\ntype 1\nhost 4 17\nkey E\nhost 9\nhost 9 ");
-    EXPECT_EQ(run.Only({"sync", "set", "step", "ignored"}),
-              (std::vector<std::string>{
-                  StepLine("online", 1, "ReadKey", "E"),
-                  "{\"event\":\"sync\",\"state\":5,\"text\":\"3\"}",
-                  "{\"event\":\"ignored\",\"input\":\"key E\"}",
-                  "{\"event\":\"ignored\",\"input\":\"type 1\"}",
-                  SetLine(kInt02, "int02", "17"),
-                  StepLine("online", 2, "Sync", "host"),
-                  StepLine("online", 1, "ReadKey", "E"),
-                  "{\"event\":\"sync\",\"state\":5,\"text\":\"17\"}",
-                  StepLine("online", 2, "Sync", "host"),
-                  "{\"event\":\"ignored\",\"input\":\"host 9 \"}",
-              }));
+    EXPECT_EQ(run.Only({"sync", "set", "step", "ignored"}), (std::vector<std::string>{
+                                                                StepLine("online", 1, "ReadKey", "E"),
+                                                                "{\"event\":\"sync\",\"state\":5,\"text\":\"3\"}",
+                                                                "{\"event\":\"ignored\",\"input\":\"key E\"}",
+                                                                "{\"event\":\"ignored\",\"input\":\"type 1\"}",
+                                                                SetLine(kInt02, "int02", "17"),
+                                                                StepLine("online", 2, "Sync", "host"),
+                                                                StepLine("online", 1, "ReadKey", "E"),
+                                                                "{\"event\":\"sync\",\"state\":5,\"text\":\"17\"}",
+                                                                StepLine("online", 2, "Sync", "host"),
+                                                                "{\"event\":\"ignored\",\"input\":\"host 9 \"}",
+                                                            }));
     EXPECT_EQ(run.terminal->current().id, 3);
     EXPECT_EQ(run.terminal->waiting(), WaitKind::Key);
 }
@@ -262,10 +264,14 @@ TEST(Timer, FiresEveryIntervalOfVirtualTimeInOrder)
     TestRun run(p.Image());
     run.Script("wait 2500\nwait 499\nwait 1\nwait 0");
     const std::vector<std::string> expected = {
-        SetLine(kStr02, "str02", "08:00:01"), StepLine("online-timer", 1, "GetTime", "Next"),
-        StepLine("online-timer", 2, "Return", "return"), SetLine(kStr02, "str02", "08:00:02"),
-        StepLine("online-timer", 1, "GetTime", "Next"), StepLine("online-timer", 2, "Return", "return"),
-        SetLine(kStr02, "str02", "08:00:03"), StepLine("online-timer", 1, "GetTime", "Next"),
+        SetLine(kStr02, "str02", "08:00:01"),
+        StepLine("online-timer", 1, "GetTime", "Next"),
+        StepLine("online-timer", 2, "Return", "return"),
+        SetLine(kStr02, "str02", "08:00:02"),
+        StepLine("online-timer", 1, "GetTime", "Next"),
+        StepLine("online-timer", 2, "Return", "return"),
+        SetLine(kStr02, "str02", "08:00:03"),
+        StepLine("online-timer", 1, "GetTime", "Next"),
         StepLine("online-timer", 2, "Return", "return"),
     };
     EXPECT_EQ(run.Only({"set", "step"}), expected);
@@ -277,7 +283,7 @@ TEST(Timer, FiresEveryIntervalOfVirtualTimeInOrder)
 TEST(Timer, ShortIntervalsCountAtLeastFourTicks)
 {
     TestProject p;
-    ClockProject(p, 60);  // 4 ticks of 25 ms
+    ClockProject(p, 60); // 4 ticks of 25 ms
     TestRun run(p.Image());
     run.Script("wait 350");
     EXPECT_EQ(run.Only({"set"}).size(), 3u);
@@ -368,9 +374,9 @@ TEST(Driving, BreakpointsPauseBeforeTheirItemAndStepsRunOneInstruction)
     EXPECT_EQ(s.state(), RunState::Running);
     EXPECT_TRUE(s.Step());
     EXPECT_EQ(s.current().id, 3);
-    EXPECT_TRUE(s.Step());  // a step runs its item whatever breakpoint it has
+    EXPECT_TRUE(s.Step()); // a step runs its item whatever breakpoint it has
     EXPECT_EQ(s.VariableText(kInt01), "2");
-    EXPECT_TRUE(s.Step());  // reaches the halt, which waits
+    EXPECT_TRUE(s.Step()); // reaches the halt, which waits
     EXPECT_EQ(s.state(), RunState::Waiting);
     EXPECT_FALSE(s.Step());
 

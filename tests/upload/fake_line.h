@@ -36,11 +36,15 @@ public:
     // The next read fails (once).
     bool failNextRead = false;
 
-    std::vector<Bytes> writes;        // every write, as sent
-    std::vector<int> waitCalls;       // waitForInput arguments
+    std::vector<Bytes> writes;  // every write, as sent
+    std::vector<int> waitCalls; // waitForInput arguments
 
     // Bytes that arrive at clock time `atMs`.
-    void arrive(std::int64_t atMs, Bytes bytes) { scheduled_.push_back({atMs, std::move(bytes)}); sort(); }
+    void arrive(std::int64_t atMs, Bytes bytes)
+    {
+        scheduled_.push_back({atMs, std::move(bytes)});
+        sort();
+    }
 
     std::size_t QueuedInputCount() override;
     bool ReadPort(std::size_t count, Bytes& out) override;

@@ -49,19 +49,28 @@ TEST_P(CommandWire, GoesOutByteForByte)
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, CommandWire,
-    ::testing::Values(
-        WireCase{"Reset", 1, [](UploadProtocol& p, std::uint8_t a) { p.SendReset(a); },
-                 {0xAA, 0x01, 0xFE, 0x01, 0xFE, 0x09, 0xC0, 0x06}},
-        WireCase{"Command06", 1, [](UploadProtocol& p, std::uint8_t a) { p.SendCommand06(a); },
-                 {0xAA, 0x01, 0xFE, 0x01, 0xFE, 0x06, 0x80, 0x02}},
-        WireCase{"Erase138to154", 1, [](UploadProtocol& p, std::uint8_t a) { p.EraseFlashPages(a, 138, 154); },
-                 {0xAA, 0x01, 0xFE, 0x05, 0xFA, 0x8B, 0x8A, 0x00, 0x9A, 0x00, 0xE4, 0xA7}},
-        // 255 - 85 = 0xAA: the complement is doubled.
-        WireCase{"ResetAddress85", 85, [](UploadProtocol& p, std::uint8_t a) { p.SendReset(a); },
-                 {0xAA, 0x55, 0xAA, 0xAA, 0x01, 0xFE, 0x09, 0xC0, 0x06}},
-        // Address 0xAA itself is doubled too.
-        WireCase{"ResetAddress170", 170, [](UploadProtocol& p, std::uint8_t a) { p.SendReset(a); },
-                 {0xAA, 0xAA, 0xAA, 0x55, 0x01, 0xFE, 0x09, 0xC0, 0x06}}),
+    ::testing::Values(WireCase{"Reset",
+                               1,
+                               [](UploadProtocol& p, std::uint8_t a) { p.SendReset(a); },
+                               {0xAA, 0x01, 0xFE, 0x01, 0xFE, 0x09, 0xC0, 0x06}},
+                      WireCase{"Command06",
+                               1,
+                               [](UploadProtocol& p, std::uint8_t a) { p.SendCommand06(a); },
+                               {0xAA, 0x01, 0xFE, 0x01, 0xFE, 0x06, 0x80, 0x02}},
+                      WireCase{"Erase138to154",
+                               1,
+                               [](UploadProtocol& p, std::uint8_t a) { p.EraseFlashPages(a, 138, 154); },
+                               {0xAA, 0x01, 0xFE, 0x05, 0xFA, 0x8B, 0x8A, 0x00, 0x9A, 0x00, 0xE4, 0xA7}},
+                      // 255 - 85 = 0xAA: the complement is doubled.
+                      WireCase{"ResetAddress85",
+                               85,
+                               [](UploadProtocol& p, std::uint8_t a) { p.SendReset(a); },
+                               {0xAA, 0x55, 0xAA, 0xAA, 0x01, 0xFE, 0x09, 0xC0, 0x06}},
+                      // Address 0xAA itself is doubled too.
+                      WireCase{"ResetAddress170",
+                               170,
+                               [](UploadProtocol& p, std::uint8_t a) { p.SendReset(a); },
+                               {0xAA, 0xAA, 0xAA, 0x55, 0x01, 0xFE, 0x09, 0xC0, 0x06}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Frames, WriteBlockStuffsDataButChecksumsThePlainPayload)
@@ -167,24 +176,22 @@ Bytes dataWithAaCrc()
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, CompleteReply,
-    ::testing::Values(
-        CompleteCase{"Empty", {}, 0},
-        CompleteCase{"StatusOnly", {0xAA, 0x01, 0xFE, 0x00, 0xFF}, 5},
-        CompleteCase{"StatusOnlyWithTrailingNoise", {0xAA, 0x01, 0xFE, 0x03, 0xFC, 0x42}, 5},
-        CompleteCase{"HeaderCutShort", {0xAA, 0x01, 0xFE, 0x00}, 0},
-        CompleteCase{"OtherAddress", {0xAA, 0x02, 0xFD, 0x00, 0xFF}, 0},
-        CompleteCase{"BadStatusComplement", {0xAA, 0x01, 0xFE, 0x00, 0xFE}, 0},
-        CompleteCase{"NoiseFirst", {0x00, 0xAA, 0x01, 0xFE, 0x00, 0xFF}, 0},
-        CompleteCase{"ExtraByteMissing", {0xAA, 0x01, 0xFE, 0x40, 0xBF}, 0},
-        CompleteCase{"ExtraByte", {0xAA, 0x01, 0xFE, 0x40, 0xBF, 0x07}, 6},
-        CompleteCase{"DataBlock", replyWithData(1, {10, 5}), 11},
-        CompleteCase{"DataBlockWithExtra", replyWithData(1, {10, 5}, true), 12},
-        CompleteCase{"DataBlockCrcMissing", truncated(replyWithData(1, {10, 5}), 1), 0},
-        CompleteCase{"DataBlockBadCrc", withTail(truncated(replyWithData(1, {10, 5}), 1), {0x00}), 0},
-        CompleteCase{"EmptyDataBlock", {0xAA, 0x01, 0xFE, 0x80, 0x7F, 0x00, 0xFF, 0x00, 0x00}, 0},
-        // A trailing AA of the frame is complete only with its doubled partner.
-        CompleteCase{"CrcEndsInAaPartnerMissing", truncated(replyWithData(1, dataWithAaCrc()), 1), 0},
-        CompleteCase{"CrcEndsInAa", replyWithData(1, dataWithAaCrc()), 14}),
+    ::testing::Values(CompleteCase{"Empty", {}, 0}, CompleteCase{"StatusOnly", {0xAA, 0x01, 0xFE, 0x00, 0xFF}, 5},
+                      CompleteCase{"StatusOnlyWithTrailingNoise", {0xAA, 0x01, 0xFE, 0x03, 0xFC, 0x42}, 5},
+                      CompleteCase{"HeaderCutShort", {0xAA, 0x01, 0xFE, 0x00}, 0},
+                      CompleteCase{"OtherAddress", {0xAA, 0x02, 0xFD, 0x00, 0xFF}, 0},
+                      CompleteCase{"BadStatusComplement", {0xAA, 0x01, 0xFE, 0x00, 0xFE}, 0},
+                      CompleteCase{"NoiseFirst", {0x00, 0xAA, 0x01, 0xFE, 0x00, 0xFF}, 0},
+                      CompleteCase{"ExtraByteMissing", {0xAA, 0x01, 0xFE, 0x40, 0xBF}, 0},
+                      CompleteCase{"ExtraByte", {0xAA, 0x01, 0xFE, 0x40, 0xBF, 0x07}, 6},
+                      CompleteCase{"DataBlock", replyWithData(1, {10, 5}), 11},
+                      CompleteCase{"DataBlockWithExtra", replyWithData(1, {10, 5}, true), 12},
+                      CompleteCase{"DataBlockCrcMissing", truncated(replyWithData(1, {10, 5}), 1), 0},
+                      CompleteCase{"DataBlockBadCrc", withTail(truncated(replyWithData(1, {10, 5}), 1), {0x00}), 0},
+                      CompleteCase{"EmptyDataBlock", {0xAA, 0x01, 0xFE, 0x80, 0x7F, 0x00, 0xFF, 0x00, 0x00}, 0},
+                      // A trailing AA of the frame is complete only with its doubled partner.
+                      CompleteCase{"CrcEndsInAaPartnerMissing", truncated(replyWithData(1, dataWithAaCrc()), 1), 0},
+                      CompleteCase{"CrcEndsInAa", replyWithData(1, dataWithAaCrc()), 14}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Frames, CompleteReplyFromAddress85CountsTheDoubledComplement)

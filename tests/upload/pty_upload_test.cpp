@@ -107,7 +107,7 @@ TEST_F(PortOpen, ReadingZeroBytesSucceeds)
 // The reply codes, each from a reply crafted on the terminal's side.
 struct CraftedCase {
     const char* name;
-    std::optional<Bytes> reply;  // raw, as it goes on the line; nothing = silence
+    std::optional<Bytes> reply; // raw, as it goes on the line; nothing = silence
     std::uint8_t code;
 };
 
@@ -128,9 +128,8 @@ TEST_P(CraftedReply, GivesItsCode)
 {
     ASSERT_NO_FATAL_FAILURE(startSimulator());
     const std::optional<Bytes> reply = GetParam().reply;
-    simulator->withTerminal([&](SimulatedTerminal& t) {
-        t.replyOverride = [reply](const SimulatedTerminal::Request&) { return reply; };
-    });
+    simulator->withTerminal(
+        [&](SimulatedTerminal& t) { t.replyOverride = [reply](const SimulatedTerminal::Request&) { return reply; }; });
     for (bool fast : {false, true}) {
         SerialPort port;
         ASSERT_EQ(port.OpenPort(device(), "115200"), 0);
@@ -144,19 +143,19 @@ TEST_P(CraftedReply, GivesItsCode)
 
 INSTANTIATE_TEST_SUITE_P(
     Pty, CraftedReply,
-    ::testing::Values(
-        CraftedCase{"Success", Bytes{0xAA, 0x01, 0xFE, 0x00, 0xFF}, 0x00},
-        CraftedCase{"Status3", Bytes{0xAA, 0x01, 0xFE, 0x03, 0xFC}, 0x03},
-        CraftedCase{"DataRecords", withCrc({0xAA, 0x01, 0xFE, 0x80, 0x7F, 0x05, 0xFA}, {10, 0xAA, 14, 3, 0}), 0x00},
-        CraftedCase{"UnknownTag", withCrc({0xAA, 0x01, 0xFE, 0x80, 0x7F, 0x02, 0xFD}, {0x63, 0}), 0x0F},
-        CraftedCase{"Silence", std::nullopt, 0x10},
-        CraftedCase{"NotAa", Bytes{0x55, 0x01, 0xFE, 0x00, 0xFF}, 0x10},
-        CraftedCase{"AddressComplement", Bytes{0xAA, 0x01, 0x00, 0x00, 0xFF}, 0x20},
-        CraftedCase{"StatusComplement", Bytes{0xAA, 0x01, 0xFE, 0x00, 0x00}, 0x20},
-        CraftedCase{"EmptyDataBlock", Bytes{0xAA, 0x01, 0xFE, 0x80, 0x7F, 0x00, 0xFF, 0x00, 0x00}, 0x20},
-        CraftedCase{"OtherAddress", Bytes{0xAA, 0x02, 0xFD, 0x00, 0xFF}, 0x30},
-        CraftedCase{"TooShort", Bytes{0xAA, 0x01, 0xFE}, 0x50},
-        CraftedCase{"BadCrc", withCrc({0xAA, 0x01, 0xFE, 0x80, 0x7F, 0x02, 0xFD}, {10, 1}, true), 0x60}),
+    ::testing::Values(CraftedCase{"Success", Bytes{0xAA, 0x01, 0xFE, 0x00, 0xFF}, 0x00},
+                      CraftedCase{"Status3", Bytes{0xAA, 0x01, 0xFE, 0x03, 0xFC}, 0x03},
+                      CraftedCase{"DataRecords",
+                                  withCrc({0xAA, 0x01, 0xFE, 0x80, 0x7F, 0x05, 0xFA}, {10, 0xAA, 14, 3, 0}), 0x00},
+                      CraftedCase{"UnknownTag", withCrc({0xAA, 0x01, 0xFE, 0x80, 0x7F, 0x02, 0xFD}, {0x63, 0}), 0x0F},
+                      CraftedCase{"Silence", std::nullopt, 0x10},
+                      CraftedCase{"NotAa", Bytes{0x55, 0x01, 0xFE, 0x00, 0xFF}, 0x10},
+                      CraftedCase{"AddressComplement", Bytes{0xAA, 0x01, 0x00, 0x00, 0xFF}, 0x20},
+                      CraftedCase{"StatusComplement", Bytes{0xAA, 0x01, 0xFE, 0x00, 0x00}, 0x20},
+                      CraftedCase{"EmptyDataBlock", Bytes{0xAA, 0x01, 0xFE, 0x80, 0x7F, 0x00, 0xFF, 0x00, 0x00}, 0x20},
+                      CraftedCase{"OtherAddress", Bytes{0xAA, 0x02, 0xFD, 0x00, 0xFF}, 0x30},
+                      CraftedCase{"TooShort", Bytes{0xAA, 0x01, 0xFE}, 0x50},
+                      CraftedCase{"BadCrc", withCrc({0xAA, 0x01, 0xFE, 0x80, 0x7F, 0x02, 0xFD}, {10, 1}, true), 0x60}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PtyFixture, ReplyFromAddress85ArrivesWithItsComplementDoubled)
@@ -197,12 +196,12 @@ void runJob(JobRun& run, const std::string& device, const std::string& imagePath
 {
     SerialPort port;
     SteadyClock waitClock;
-    test::FakeClock pauseClock;  // the two pauses need no real time here
+    test::FakeClock pauseClock; // the two pauses need no real time here
     UploadState state;
     UploadHooks hooks;
     hooks.setStatus = [&](std::string_view s) { run.statuses.emplace_back(s); };
-    run.result = runUploadJob({device, "115200", address, fast}, imagePath, state, port, run.messages, hooks,
-                              waitClock, pauseClock);
+    run.result = runUploadJob({device, "115200", address, fast}, imagePath, state, port, run.messages, hooks, waitClock,
+                              pauseClock);
     run.portOpenAfter = port.isOpen();
 }
 

@@ -51,29 +51,36 @@ Bytes badCrc()
 
 INSTANTIATE_TEST_SUITE_P(
     Decoder, ReplyCode,
-    ::testing::Values(
-        CodeCase{"Success", header(1, 0x00), 0x00},
-        CodeCase{"Status3", header(1, 0x03), 0x03},
-        CodeCase{"Status15", header(1, 0x0F), 0x0F},
-        CodeCase{"UnusedBitsIgnored", header(1, 0x35), 0x05},
-        CodeCase{"Nothing", {}, 0x10},
-        CodeCase{"NotAa", {0x55, 0x01, 0xFE, 0x00, 0xFF}, 0x10},
-        CodeCase{"AddressComplement", {0xAA, 0x01, 0xFD, 0x00, 0xFF}, 0x20},
-        CodeCase{"StatusComplement", {0xAA, 0x01, 0xFE, 0x00, 0xFE}, 0x20},
-        CodeCase{"EmptyDataBlock", header(1, 0x80, {0x00, 0xFF, 0x00, 0x00}), 0x20},
-        // The length byte never arrived: it reads as 0.
-        CodeCase{"DataLengthMissing", header(1, 0x80), 0x20},
-        CodeCase{"OtherAddress", header(2, 0x00), 0x30},
-        CodeCase{"OtherAddressBeforeComplement", {0xAA, 0x02, 0x00, 0x00, 0xFF}, 0x30},
-        CodeCase{"OnlyAa", {0xAA}, 0x50},
-        CodeCase{"FourBytes", {0xAA, 0x01, 0xFE, 0x00}, 0x50},
-        CodeCase{"BadCrc", badCrc(), 0x60},
-        // A zero-filled block would match a zero CRC; a block cut short is refused.
-        CodeCase{"DataCutShort", header(1, 0x80, {0x02, 0xFD}), 0x60},
-        CodeCase{"CrcCutShort", [] { Bytes b = withData(0, {10, 1}); b.pop_back(); return b; }(), 0x60},
-        CodeCase{"UnknownTag", withData(0, {10, 1, 99, 0}), 0x0F},
-        CodeCase{"StatusWithGoodData", withData(4, {10, 1}), 0x04},
-        CodeCase{"TrailingBytesIgnored", [] { Bytes b = header(1, 0x00); b.push_back(0x77); return b; }(), 0x00}),
+    ::testing::Values(CodeCase{"Success", header(1, 0x00), 0x00}, CodeCase{"Status3", header(1, 0x03), 0x03},
+                      CodeCase{"Status15", header(1, 0x0F), 0x0F}, CodeCase{"UnusedBitsIgnored", header(1, 0x35), 0x05},
+                      CodeCase{"Nothing", {}, 0x10}, CodeCase{"NotAa", {0x55, 0x01, 0xFE, 0x00, 0xFF}, 0x10},
+                      CodeCase{"AddressComplement", {0xAA, 0x01, 0xFD, 0x00, 0xFF}, 0x20},
+                      CodeCase{"StatusComplement", {0xAA, 0x01, 0xFE, 0x00, 0xFE}, 0x20},
+                      CodeCase{"EmptyDataBlock", header(1, 0x80, {0x00, 0xFF, 0x00, 0x00}), 0x20},
+                      // The length byte never arrived: it reads as 0.
+                      CodeCase{"DataLengthMissing", header(1, 0x80), 0x20},
+                      CodeCase{"OtherAddress", header(2, 0x00), 0x30},
+                      CodeCase{"OtherAddressBeforeComplement", {0xAA, 0x02, 0x00, 0x00, 0xFF}, 0x30},
+                      CodeCase{"OnlyAa", {0xAA}, 0x50}, CodeCase{"FourBytes", {0xAA, 0x01, 0xFE, 0x00}, 0x50},
+                      CodeCase{"BadCrc", badCrc(), 0x60},
+                      // A zero-filled block would match a zero CRC; a block cut short is refused.
+                      CodeCase{"DataCutShort", header(1, 0x80, {0x02, 0xFD}), 0x60},
+                      CodeCase{"CrcCutShort",
+                               [] {
+                                   Bytes b = withData(0, {10, 1});
+                                   b.pop_back();
+                                   return b;
+                               }(),
+                               0x60},
+                      CodeCase{"UnknownTag", withData(0, {10, 1, 99, 0}), 0x0F},
+                      CodeCase{"StatusWithGoodData", withData(4, {10, 1}), 0x04},
+                      CodeCase{"TrailingBytesIgnored",
+                               [] {
+                                   Bytes b = header(1, 0x00);
+                                   b.push_back(0x77);
+                                   return b;
+                               }(),
+                               0x00}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Decoder, HeaderFieldsAndWhatStaysUntouched)
@@ -101,18 +108,18 @@ TEST(Decoder, HeaderFieldsAndWhatStaysUntouched)
 
 TEST(Decoder, EveryRecordKindFillsItsFields)
 {
-    Bytes data{5, 0x78, 0x56, 0x34, 0x12,  // Tag5Value
-               6, 0x01, 0x00, 0x00, 0x80,  // Tag6Value
-               9, 0xFF, 0xFF, 0xFF, 0xFF,  // Tag9Value
-               10, 0x33,                   // Tag10Byte
-               11, 0x44, 0x55,             // Extra, Tag11Second
-               12, 0xEE, 'a', 'b', 0,      // Text12, lead byte ignored
-               14, 3, 's', '3', 0,         // Text14Sel3
-               14, 1, 'o', 0,              // Text14Other
-               16, 1, 2, 3, 4, 5, 6, 7, 8, // Tag16Bytes
-               19, 0x34, 0x12, 0x56,       // Tag19Word, Tag19Byte
-               40, 0xCD, 0xAB,             // Tag40Word
-               79, 9, 9, 9, 9, 'n', 'i', 'n', 'e', 0, 'b', 'y', 't', 'e'};
+    Bytes data{5,  0x78, 0x56, 0x34, 0x12,                   // Tag5Value
+               6,  0x01, 0x00, 0x00, 0x80,                   // Tag6Value
+               9,  0xFF, 0xFF, 0xFF, 0xFF,                   // Tag9Value
+               10, 0x33,                                     // Tag10Byte
+               11, 0x44, 0x55,                               // Extra, Tag11Second
+               12, 0xEE, 'a',  'b',  0,                      // Text12, lead byte ignored
+               14, 3,    's',  '3',  0,                      // Text14Sel3
+               14, 1,    'o',  0,                            // Text14Other
+               16, 1,    2,    3,    4,    5,   6,   7,   8, // Tag16Bytes
+               19, 0x34, 0x12, 0x56,                         // Tag19Word, Tag19Byte
+               40, 0xCD, 0xAB,                               // Tag40Word
+               79, 9,    9,    9,    9,    'n', 'i', 'n', 'e', 0, 'b', 'y', 't', 'e'};
     data.push_back(32);
     for (int i = 0; i < 20; ++i)
         data.push_back(i < 3 ? std::uint8_t('A' + i) : 0);
@@ -149,7 +156,7 @@ TEST(Decoder, EveryRecordKindFillsItsFields)
     EXPECT_EQ(r.Text32B, "abcdefghijklmnopqrst");
     EXPECT_EQ(r.Tag35Bytes[0], 0xA1);
     EXPECT_EQ(r.Tag35Bytes[2], 0xA3);
-    EXPECT_EQ(r.Tag35Bytes[3], 0x77);  // beyond the count: kept
+    EXPECT_EQ(r.Tag35Bytes[3], 0x77); // beyond the count: kept
     EXPECT_TRUE(r.Tag38Flag);
     EXPECT_EQ(r.Tag38Bytes[41], 41);
 }
@@ -195,17 +202,15 @@ TEST_P(MalformedRecord, StopsDecodingWith0x0F)
 
 INSTANTIATE_TEST_SUITE_P(
     Decoder, MalformedRecord,
-    ::testing::Values(MalformedCase{"Value32CutShort", {5, 1, 2}},
-                      MalformedCase{"TextWithoutZero", {12, 0, 'a', 'b'}},
-                      MalformedCase{"TextLeadByteOnly", {12, 0}},
-                      MalformedCase{"Tag35CountZero", {35, 0}},
-                      MalformedCase{"Tag35CountAbove64", [] {
+    ::testing::Values(MalformedCase{"Value32CutShort", {5, 1, 2}}, MalformedCase{"TextWithoutZero", {12, 0, 'a', 'b'}},
+                      MalformedCase{"TextLeadByteOnly", {12, 0}}, MalformedCase{"Tag35CountZero", {35, 0}},
+                      MalformedCase{"Tag35CountAbove64",
+                                    [] {
                                         Bytes d{35, 65};
                                         d.resize(2 + 65, 0x22);
                                         return d;
                                     }()},
-                      MalformedCase{"Tag35CutShort", {35, 4, 1, 2}},
-                      MalformedCase{"Tag32CutShort", {32, 'a', 'b'}},
+                      MalformedCase{"Tag35CutShort", {35, 4, 1, 2}}, MalformedCase{"Tag32CutShort", {32, 'a', 'b'}},
                       MalformedCase{"Tag38CutShort", {38, 1, 2, 3}},
                       MalformedCase{"Tag79CutShort", {79, 0, 0, 0, 0, 'x'}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -44,8 +44,7 @@ TEST(SimulatedTerminal, IgnoresWhatIsNotARequestForIt)
     badCrc.back() ^= 0x01;
     Bytes badComplement = request(1, {0x09});
     badComplement[2] ^= 0x01;
-    const auto replies = t.receive(join({{0x00, 0x13}, badCrc, request(2, {0x09}), badComplement,
-                                         request(1, {0x06})}));
+    const auto replies = t.receive(join({{0x00, 0x13}, badCrc, request(2, {0x09}), badComplement, request(1, {0x06})}));
     // Only the closing command to address 1 is answered.
     ASSERT_EQ(replies.size(), 1u);
     ASSERT_EQ(t.requests().size(), 1u);
@@ -64,7 +63,7 @@ TEST(SimulatedTerminal, EraseStartsANewImageAndRejectionCountsFromIt)
     for (int round = 0; round < 2; ++round) {
         t.receive(request(1, {0x8B, 138, 0, 139, 0}));
         EXPECT_EQ(write(0x4500), 0);
-        EXPECT_EQ(write(0x4540), 1);  // rejected
+        EXPECT_EQ(write(0x4540), 1); // rejected
         EXPECT_EQ(write(0x4580), 0);
     }
     // The rejected block was not stored.

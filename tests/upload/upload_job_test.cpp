@@ -15,15 +15,14 @@ namespace {
 
 TEST(PortList, SortedAsText)
 {
-    std::vector<SerialPortEntry> ports{{"COM2", "", ""}, {"COM10", "", ""}, {"COM1", "", ""},
-                                       {"ttyUSB0", "", ""}, {"ttyS10", "", ""}, {"ttyS2", "", ""},
-                                       {"ttyACM0", "", ""}, {"TTYS1", "", ""}};
+    std::vector<SerialPortEntry> ports{{"COM2", "", ""},   {"COM10", "", ""}, {"COM1", "", ""},    {"ttyUSB0", "", ""},
+                                       {"ttyS10", "", ""}, {"ttyS2", "", ""}, {"ttyACM0", "", ""}, {"TTYS1", "", ""}};
     sortPortsAsText(ports);
     std::vector<std::string> names;
     for (const auto& p : ports)
         names.push_back(p.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"COM1", "COM10", "COM2", "ttyACM0", "TTYS1", "ttyS10", "ttyS2",
-                                               "ttyUSB0"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"COM1", "COM10", "COM2", "ttyACM0", "TTYS1", "ttyS10", "ttyS2", "ttyUSB0"}));
 }
 
 TEST(OpenFailureMessage, StartsWithTheFixedTextAndSaysWhatToDo)
@@ -55,7 +54,7 @@ TEST(OpenFailureReason, TellsMissingFromForbiddenFromBusy)
 {
     using R = PortOpenFailure::Reason;
     struct Case {
-        int accessErrno;  // what access(R_OK | W_OK) said, 0 = allowed
+        int accessErrno; // what access(R_OK | W_OK) said, 0 = allowed
         bool qtPermission;
         bool qtNotFound;
         R reason;
@@ -63,9 +62,9 @@ TEST(OpenFailureReason, TellsMissingFromForbiddenFromBusy)
     const Case cases[] = {
         {ENOENT, false, true, R::NotFound},
         {ENOENT, false, false, R::NotFound},
-        {EACCES, true, false, R::NoPermission},  // not in the device's group
+        {EACCES, true, false, R::NoPermission}, // not in the device's group
         {EPERM, true, false, R::NoPermission},
-        {0, true, false, R::InUse},              // allowed, yet refused: held elsewhere
+        {0, true, false, R::InUse}, // allowed, yet refused: held elsewhere
         {0, false, false, R::Other},
     };
     for (const Case& c : cases)
@@ -79,7 +78,7 @@ public:
     explicit FakePort(test::SimulatedLine& sim) : sim_(sim) {}
 
     std::uint8_t openCode = 0;
-    std::vector<std::string> opens;  // "name speed"
+    std::vector<std::string> opens; // "name speed"
     int closes = 0;
 
     std::uint8_t OpenPort(std::string_view name, std::string_view speed) override
@@ -172,9 +171,9 @@ TEST_F(Job, APortThatFailsToOpenIsNotClosedAndNothingIsSent)
 TEST_F(Job, RefusesChoicesThatCannotBeSentBeforeOpening)
 {
     const UploadSettings refused[] = {
-        {"", "115200", 1, false},         // empty port list
-        {"ttyUSB0", "14400", 1, false},   // speed typed in, not in the list
-        {"ttyUSB0", "115200", 0, false},  // address outside 1..255
+        {"", "115200", 1, false},        // empty port list
+        {"ttyUSB0", "14400", 1, false},  // speed typed in, not in the list
+        {"ttyUSB0", "115200", 0, false}, // address outside 1..255
         {"ttyUSB0", "115200", 256, false},
     };
     for (const UploadSettings& s : refused) {

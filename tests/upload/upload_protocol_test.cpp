@@ -47,15 +47,14 @@ const Bytes kBlock(64, 0x5A);
 
 INSTANTIATE_TEST_SUITE_P(
     Exchange, CommandWait,
-    ::testing::Values(
-        WaitCase{"EraseAt115200", 4, [](UploadProtocol& p) { p.EraseFlashPages(1, 138, 139); }, 60},
-        WaitCase{"WriteAt115200", 4, [](UploadProtocol& p) { p.WriteFlashBlock(1, 0x4500, kBlock); }, 84},
-        WaitCase{"ResetAt115200", 4, [](UploadProtocol& p) { p.SendReset(1); }, 120},
-        WaitCase{"Command06At115200", 4, [](UploadProtocol& p) { p.SendCommand06(1); }, 120},
-        WaitCase{"EraseAt9600", 0, [](UploadProtocol& p) { p.EraseFlashPages(1, 138, 139); }, 100},
-        WaitCase{"WriteAt9600", 0, [](UploadProtocol& p) { p.WriteFlashBlock(1, 0x4500, kBlock); }, 140},
-        WaitCase{"ResetAt9600", 0, [](UploadProtocol& p) { p.SendReset(1); }, 200},
-        WaitCase{"WriteAt38400", 2, [](UploadProtocol& p) { p.WriteFlashBlock(1, 0x4500, kBlock); }, 93}),
+    ::testing::Values(WaitCase{"EraseAt115200", 4, [](UploadProtocol& p) { p.EraseFlashPages(1, 138, 139); }, 60},
+                      WaitCase{"WriteAt115200", 4, [](UploadProtocol& p) { p.WriteFlashBlock(1, 0x4500, kBlock); }, 84},
+                      WaitCase{"ResetAt115200", 4, [](UploadProtocol& p) { p.SendReset(1); }, 120},
+                      WaitCase{"Command06At115200", 4, [](UploadProtocol& p) { p.SendCommand06(1); }, 120},
+                      WaitCase{"EraseAt9600", 0, [](UploadProtocol& p) { p.EraseFlashPages(1, 138, 139); }, 100},
+                      WaitCase{"WriteAt9600", 0, [](UploadProtocol& p) { p.WriteFlashBlock(1, 0x4500, kBlock); }, 140},
+                      WaitCase{"ResetAt9600", 0, [](UploadProtocol& p) { p.SendReset(1); }, 200},
+                      WaitCase{"WriteAt38400", 2, [](UploadProtocol& p) { p.WriteFlashBlock(1, 0x4500, kBlock); }, 93}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct Fixture : ::testing::Test {
@@ -85,7 +84,7 @@ TEST_F(Fixture, FailedReadGives0x40)
     answerWith(terminal.makeReply(0), 5);
     for (bool fast : {false, true}) {
         protocol.setFastMode(fast);
-        Bytes leftOver;  // the reply the failed read left behind
+        Bytes leftOver; // the reply the failed read left behind
         line.ReadPort(line.QueuedInputCount(), leftOver);
         line.failNextRead = true;
         EXPECT_EQ(protocol.SendReset(1), reply::ReadFailed) << (fast ? "fast" : "default");
@@ -94,7 +93,7 @@ TEST_F(Fixture, FailedReadGives0x40)
 
 TEST_F(Fixture, StaleInputIsDiscardedBeforeTheRequest)
 {
-    line.arrive(0, terminal.makeReply(3));  // left over from an earlier exchange
+    line.arrive(0, terminal.makeReply(3)); // left over from an earlier exchange
     answerWith(terminal.makeReply(0), 10);
     EXPECT_EQ(protocol.SendReset(1), 0);
 }
@@ -120,7 +119,7 @@ TEST_F(Fixture, AReplyArrivingDuringTheNextWaitIsTakenForThatExchange)
     line.responder = [&](std::span<const std::uint8_t>) {
         return std::vector<Bytes>{terminal.makeReply(++calls == 1 ? 3 : 0)};
     };
-    line.replyDelayMs = 130;  // 10 ms after the first wait has ended
+    line.replyDelayMs = 130; // 10 ms after the first wait has ended
     EXPECT_EQ(protocol.SendReset(1), reply::NoReply);
     EXPECT_EQ(protocol.SendReset(1), 3);
 }
@@ -136,9 +135,9 @@ TEST_F(Fixture, ReplyFromAddress85WithItsDoubledComplementIsAccepted)
 // Fast mode: the same frames, shorter waits, never longer.
 struct FastCase {
     const char* name;
-    std::vector<std::pair<int, Bytes>> arrivals;  // ms after the request, bytes
+    std::vector<std::pair<int, Bytes>> arrivals; // ms after the request, bytes
     std::uint8_t code;
-    std::int64_t endsAtMs;  // the write waits 84 ms at 115200 baud
+    std::int64_t endsAtMs; // the write waits 84 ms at 115200 baud
 };
 
 class FastMode : public ::testing::TestWithParam<FastCase> {};
@@ -159,15 +158,17 @@ Bytes badCrcReply()
     return b;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Exchange, FastMode,
-    ::testing::Values(FastCase{"StopsAtOnce", {{5, kOk}}, 0, 5},
-                      FastCase{"WaitsForTheWholeFrame", {{2, part(kWithData, 0, 4)}, {9, part(kWithData, 4, 11)}}, 0, 9},
-                      FastCase{"BadCrcWaitsTheFullTime", {{3, badCrcReply()}}, reply::BadCrc, 84},
-                      FastCase{"GarbageWaitsTheFullTime", {{3, {0x00, 0x01}}}, reply::NoReply, 84},
-                      FastCase{"NothingWaitsTheFullTime", {}, reply::NoReply, 84},
-                      FastCase{"TooLateIsNoReply", {{90, kOk}}, reply::NoReply, 84}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Exchange, FastMode,
+                         ::testing::Values(FastCase{"StopsAtOnce", {{5, kOk}}, 0, 5},
+                                           FastCase{"WaitsForTheWholeFrame",
+                                                    {{2, part(kWithData, 0, 4)}, {9, part(kWithData, 4, 11)}},
+                                                    0,
+                                                    9},
+                                           FastCase{"BadCrcWaitsTheFullTime", {{3, badCrcReply()}}, reply::BadCrc, 84},
+                                           FastCase{"GarbageWaitsTheFullTime", {{3, {0x00, 0x01}}}, reply::NoReply, 84},
+                                           FastCase{"NothingWaitsTheFullTime", {}, reply::NoReply, 84},
+                                           FastCase{"TooLateIsNoReply", {{90, kOk}}, reply::NoReply, 84}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(FastMode, EndsAsSoonAsAValidReplyIsIn)
 {

@@ -90,7 +90,7 @@ TEST(UploadImage, SendsEveryByteFrom0x4500AndEndsWithResetAndClosingCommand)
     EXPECT_EQ(t.badFrames(), 0u);
 
     EXPECT_EQ(up.statuses, (std::vector<std::string>{"IT is being deleted", "IT is being burned to flash",
-                                                      "QVT is resetting", "Upload Completed"}));
+                                                     "QVT is resetting", "Upload Completed"}));
     EXPECT_TRUE(up.messages.shown.empty());
 }
 
@@ -129,7 +129,8 @@ TEST_P(ImageSize, ErasesAndWrites)
     const auto& requests = up.sim.terminal.requests();
     ASSERT_FALSE(requests.empty());
     const Bytes& erase = requests[0].payload;
-    EXPECT_EQ(erase, (Bytes{0x8B, 138, 0, std::uint8_t(GetParam().endPage & 0xFF), std::uint8_t(GetParam().endPage >> 8)}));
+    EXPECT_EQ(erase,
+              (Bytes{0x8B, 138, 0, std::uint8_t(GetParam().endPage & 0xFF), std::uint8_t(GetParam().endPage >> 8)}));
     EXPECT_EQ(outcome.blockCount, GetParam().blocks);
     EXPECT_EQ(requests.size(), 1 + GetParam().blocks + 2);
     const Bytes received = up.sim.terminal.receivedImage();
@@ -139,8 +140,8 @@ TEST_P(ImageSize, ErasesAndWrites)
 
 INSTANTIATE_TEST_SUITE_P(UploadImage, ImageSize,
                          ::testing::Values(SizeCase{0, 138, 0}, SizeCase{64, 138, 1}, SizeCase{127, 138, 2},
-                                           SizeCase{128, 139, 2}, SizeCase{130, 139, 3},
-                                           SizeCase{12270, 233, 192}, SizeCase{122880, 1098, 1920}),
+                                           SizeCase{128, 139, 2}, SizeCase{130, 139, 3}, SizeCase{12270, 233, 192},
+                                           SizeCase{122880, 1098, 1920}),
                          [](const auto& info) { return "Bytes" + std::to_string(info.param.size); });
 
 // After "Upload Completed", an upload that did not complete says what it left
@@ -226,7 +227,7 @@ TEST(UploadImage, CancelStopsBeforeTheNextBlockAndStillResets)
 {
     struct Case {
         const char* when;
-        std::size_t afterBlocks;  // cancel once this many blocks are accepted
+        std::size_t afterBlocks; // cancel once this many blocks are accepted
         bool duringErasePause;
         std::size_t blocksSent;
     };
@@ -310,18 +311,17 @@ TEST_P(BadImageFile, IsReportedAndTheTerminalStillResets)
 
 INSTANTIATE_TEST_SUITE_P(
     UploadImage, BadImageFile,
-    ::testing::Values(
-        BadFileCase{"Missing", [](test::TempDir& d) { return d.path("missing.ITF"); },
-                    UploadOutcome::Result::ImageNotOpened, "Could not open the image file"},
-        BadFileCase{"TooLarge",
-                    [](test::TempDir& d) {
-                        test::writeFile(d.path("big.ITF"), std::string(kMaxImageSize + 1, 'x'));
-                        return d.path("big.ITF");
-                    },
-                    UploadOutcome::Result::ImageTooLarge, "The file"},
-        // Opens, then fails to read (EIO at offset 0).
-        BadFileCase{"ReadError", [](test::TempDir&) { return std::string("/proc/self/mem"); },
-                    UploadOutcome::Result::ImageReadError, ""}),
+    ::testing::Values(BadFileCase{"Missing", [](test::TempDir& d) { return d.path("missing.ITF"); },
+                                  UploadOutcome::Result::ImageNotOpened, "Could not open the image file"},
+                      BadFileCase{"TooLarge",
+                                  [](test::TempDir& d) {
+                                      test::writeFile(d.path("big.ITF"), std::string(kMaxImageSize + 1, 'x'));
+                                      return d.path("big.ITF");
+                                  },
+                                  UploadOutcome::Result::ImageTooLarge, "The file"},
+                      // Opens, then fails to read (EIO at offset 0).
+                      BadFileCase{"ReadError", [](test::TempDir&) { return std::string("/proc/self/mem"); },
+                                  UploadOutcome::Result::ImageReadError, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
