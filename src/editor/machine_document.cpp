@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "core/snapshot_step.h"
+#include "editor/property_rows.h"
 #include "model/item_kinds.h"
 #include "model/item_record.h"
 
@@ -41,6 +42,7 @@ MachineDocument::MachineDocument(ProjectState& project, MachineId machine, Messa
             Deselect();
         EmitModified();
         EmitContentChanged();
+        restoring_ = false;
     });
 }
 
@@ -161,7 +163,11 @@ bool MachineDocument::RecordItemsEdit(const QString& name, const std::vector<std
     const std::int32_t itemId = ids.empty() ? 0 : ids.front();
     undoStack_.push(new SnapshotStep<std::vector<ItemRecord>>(
         name, std::move(before), std::move(after),
-        [this](const std::vector<ItemRecord>& records) { PutRecords(records); }, mergeKey, itemId));
+        [this](const std::vector<ItemRecord>& records) {
+            restoring_ = true;
+            PutRecords(records);
+        },
+        mergeKey, itemId));
     return true;
 }
 
@@ -172,7 +178,32 @@ void MachineDocument::RecordMachineEdit(const QString& name, const std::function
     GridState after{CurrentText(), project_.gridColumns, project_.gridRows};
     undoStack_.push(
         new SnapshotStep<GridState>(name, std::move(before), std::move(after), [this](const GridState& state) {
+            restoring_ = true;
             ReplaceItems(state.text, state.gridColumns, state.gridRows);
+        }));
+}
+
+void MachineDocument::NameUnnamedVariables(const std::vector<int>& indexes)
+{
+    using Names = std::vector<std::pair<int, std::string>>;
+    Names before;
+    Names after;
+    for (int index : indexes) {
+        std::string old = index >= 0 && index < kVariableCount ? project_.variables[index].name : std::string();
+        if (NameUnnamedVariable(project_.variables, index)) {
+            before.emplace_back(index, std::move(old));
+            after.emplace_back(index, project_.variables[index].name);
+        }
+    }
+    // While an undo or redo is being shown, a new step would drop the steps
+    // left to redo: the names are then given with no step of their own.
+    if (before.empty() || restoring_)
+        return;
+    undoStack_.push(
+        new SnapshotStep<Names>(tr("Name Variable"), std::move(before), std::move(after), [this](const Names& names) {
+            restoring_ = true;
+            for (const auto& [index, name] : names)
+                project_.variables[index].name = name;
         }));
 }
 

@@ -86,6 +86,12 @@ public:
     // typing in one box of the property panel undoes as one.
     void EditItem(std::int32_t id, const QString& stepName, int mergeKey, const std::function<void(TitcItem&)>& edit);
 
+    // A variable shown in the panel must have a name: each of `indexes`
+    // whose name is empty or blank is named "noname" and its index, all of
+    // them as one undo step. No step when every one has a name, nor while
+    // an undo or redo is being shown.
+    void NameUnnamedVariables(const std::vector<int>& indexes);
+
     // Window commands.
     // Writes the items into the project's machine text and marks the project
     // modified. False (design still modified) when the items cannot be stored.
@@ -148,6 +154,8 @@ private:
     std::int32_t selectedItemId_ = -1;
     std::string selectedExit_;
     bool forcedModified_ = false;
+    // An undo or redo put a state back and its change is being shown.
+    bool restoring_ = false;
     bool lastModified_ = false;
     std::uint64_t revision_ = 0;
 };

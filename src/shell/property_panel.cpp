@@ -10,6 +10,7 @@
 #include "model/item_record.h"
 #include "shell/screen_editor.h"
 #include "shell/shared_undo.h"
+#include "shell/text_change.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -38,28 +39,6 @@ constexpr int kSmallBoxWidth = 26;
 bool IsVariableRow(PanelRow row)
 {
     return row == Target || row == Source || row == Source2 || row == Start || row == End;
-}
-
-// Length of the common start of two texts.
-qsizetype CommonPrefix(const QString& a, const QString& b)
-{
-    qsizetype p = 0;
-    while (p < a.size() && p < b.size() && a[p] == b[p])
-        ++p;
-    return p;
-}
-
-// Position in the editor's document of byte `offset` of `text`, where a
-// CR LF pair is one line break.
-int DocumentPosition(std::string_view text, std::size_t offset)
-{
-    int position = 0;
-    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            continue;
-        ++position;
-    }
-    return position;
 }
 
 } // namespace
@@ -180,7 +159,7 @@ void PropertyPanel::BuildRows()
     // it all the room it has.
     AddRow(InputInit, "Input Init.", initBox_).widget->layout()->setSpacing(1);
 
-    screen_ = new ScreenEditor(this);
+    screen_ = new ScreenEditor(messages_, this);
     AddRow(Screen, QString(), screen_);
 
     // The captions line up at the width of the widest, Wdt's own names
@@ -213,7 +192,7 @@ void PropertyPanel::BuildRows()
     for (QLineEdit* box : positionBoxes_)
         connect(box, &QLineEdit::textEdited, this, &PropertyPanel::OnInputPositionEdited);
     connect(initBox_, &QCheckBox::clicked, this, &PropertyPanel::OnInputPositionEdited);
-    connect(screen_->textEdit(), &QPlainTextEdit::textChanged, this, &PropertyPanel::OnScreenTextEdited);
+    connect(screen_, &ScreenEditor::Edited, this, &PropertyPanel::OnScreenEdited);
     // A paste is a step of its own, between the typing before and after it.
     connect(screen_->textEdit(), &ScreenTextEdit::aboutToInsertFromMimeData, this, [this] { ++session_; });
     connect(screen_->textEdit(), &ScreenTextEdit::insertedFromMimeData, this, [this] { ++session_; });
@@ -222,8 +201,6 @@ void PropertyPanel::BuildRows()
     for (QLineEdit* box : findChildren<QLineEdit*>())
         ShareUndoHistory(box, document_.undoStack());
     ShareUndoHistory(screen_->textEdit(), document_.undoStack());
-    connect(screen_->insertVariableButton(), &QPushButton::clicked, this, &PropertyPanel::InsertVariable);
-    connect(screen_->copyButton(), &QPushButton::clicked, this, &PropertyPanel::CopyWithVariable);
 }
 
 QWidget* PropertyPanel::rowWidget(PanelRow row) const
@@ -248,6 +225,11 @@ QLineEdit* PropertyPanel::textBox(PanelRow row) const
 {
     const auto it = rows_.find(row);
     return it == rows_.end() ? nullptr : it->second.text;
+}
+
+const std::vector<ScreenField>& PropertyPanel::screenFields() const
+{
+    return screen_->fields();
 }
 
 TitcItem* PropertyPanel::Item() const
@@ -318,22 +300,12 @@ void PropertyPanel::OnDocumentChanged()
     // screen editor's cursor where its text changed.
     QWidget* focus = QApplication::focusWidget();
     const bool focusHere = focus && isAncestorOf(focus);
-    ScreenTextEdit* edit = screen_->textEdit();
-    const QString screenBefore = edit->toPlainText();
+    const QString screenBefore = screen_->textEdit()->toPlainText();
     Fill();
     if (focusHere && focus->isVisibleTo(this))
         focus->setFocus(Qt::OtherFocusReason);
-    if (rows_[Screen].widget->isVisibleTo(this)) {
-        const QString screenAfter = edit->toPlainText();
-        const qsizetype prefix = CommonPrefix(screenBefore, screenAfter);
-        qsizetype suffix = 0;
-        while (suffix < screenBefore.size() - prefix && suffix < screenAfter.size() - prefix
-               && screenBefore[screenBefore.size() - 1 - suffix] == screenAfter[screenAfter.size() - 1 - suffix])
-            ++suffix;
-        QTextCursor cursor = edit->textCursor();
-        cursor.setPosition(int(screenAfter.size() - suffix));
-        edit->setTextCursor(cursor);
-    }
+    if (rows_[Screen].widget->isVisibleTo(this))
+        screen_->PlaceCursorAtChange(screenBefore);
 }
 
 void PropertyPanel::Fill()
@@ -346,7 +318,7 @@ void PropertyPanel::Fill()
     TitcItem* item = Item();
     if (!item) {
         title_->setText(QStringLiteral("Properties"));
-        screenFields_.clear();
+        screen_->Clear();
         shownRecord_.clear();
         filling_ = false;
         return;
@@ -359,16 +331,18 @@ void PropertyPanel::Fill()
     rows_[Target].caption->setText(QStringLiteral("Target"));
     rows_[Source].caption->setText(QStringLiteral("Source"));
     rows_[Source2].caption->setText(QStringLiteral("Source 2"));
-    VariableTable& variables = document_.project().variables;
     // A variable the item names must have a name to be shown in its list.
+    std::vector<int> named;
     for (const PanelRowOf& r : rows) {
         if (!IsVariableRow(r.row))
             continue;
         const std::int32_t value = IntField(*item, r.row);
         const std::vector<int> offered = VariableChoices(kind, r.row);
         if (std::find(offered.begin(), offered.end(), value) != offered.end())
-            NameUnnamedVariable(variables, value);
+            named.push_back(value);
     }
+    document_.NameUnnamedVariables(named);
+    item = Item();
 
     for (const PanelRowOf& r : rows) {
         Row& row = rows_[r.row];
@@ -413,7 +387,7 @@ void PropertyPanel::Fill()
                 positionBoxes_[i]->setText(QString::number(IntField(*item, InputPos, i)));
             break;
         case InputInit: initBox_->setChecked(*std::get<bool*>(FieldOf(*item, *r.fields.front()))); break;
-        case Screen: LoadScreenEditor(*std::get<std::string*>(FieldOf(*item, *r.fields.front()))); break;
+        case Screen: screen_->Load(*std::get<std::string*>(FieldOf(*item, *r.fields.front()))); break;
         default: break;
         }
     }
@@ -479,7 +453,7 @@ void PropertyPanel::Accept(QLineEdit* box)
 void PropertyPanel::Revert(QLineEdit* box)
 {
     const QString old = accepted(box);
-    const qsizetype cursor = CommonPrefix(old, box->text());
+    const qsizetype cursor = ChangeBetween(old, box->text()).prefix;
     box->setText(old);
     box->setCursorPosition(int(cursor));
 }
@@ -493,11 +467,7 @@ void PropertyPanel::TakeLineBreaks(QLineEdit* box)
     // Of what was typed or pasted, keep what comes before its first line
     // break, as a one-line box does; the rest of the box stays.
     const QString old = accepted(box);
-    const qsizetype prefix = CommonPrefix(old, text);
-    qsizetype suffix = 0;
-    while (suffix < old.size() - prefix && suffix < text.size() - prefix
-           && old[old.size() - 1 - suffix] == text[text.size() - 1 - suffix])
-        ++suffix;
+    const auto [prefix, suffix] = ChangeBetween(old, text);
     QString inserted = text.mid(prefix, text.size() - prefix - suffix);
     const auto cut = std::find_if(inserted.begin(), inserted.end(), isBreak);
     inserted.truncate(cut - inserted.begin());
@@ -700,149 +670,15 @@ void PropertyPanel::OnInputPositionEdited()
     });
 }
 
-// ---------------------------------------------------------------------------
-// The screen editor
-
-QString PropertyPanel::EditorText() const
-{
-    QString text = screen_->textEdit()->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
-    return text;
-}
-
-void PropertyPanel::LoadScreenEditor(const std::string& screenText)
-{
-    ShowScreenText(screenText, -1);
-}
-
-void PropertyPanel::ShowScreenText(const std::string& stored, int cursor)
-{
-    const ScreenEditorText loaded = ScreenTextForEditor(stored);
-    screenFields_ = loaded.fields;
-    ScreenTextEdit* edit = screen_->textEdit();
-    const bool wasUpdating = updatingScreen_;
-    updatingScreen_ = true;
-    edit->setPlainText(fromCp1254(loaded.text));
-    if (cursor >= 0) {
-        QTextCursor c = edit->textCursor();
-        c.setPosition(std::min(cursor, edit->document()->characterCount() - 1));
-        edit->setTextCursor(c);
-    }
-    std::vector<std::pair<int, int>> ranges;
-    for (const ScreenField& field : screenFields_)
-        ranges.emplace_back(DocumentPosition(loaded.text, field.offset), field.width);
-    edit->SetFieldRanges(ranges);
-    updatingScreen_ = wasUpdating;
-    acceptedScreen_ = EditorText();
-}
-
-void PropertyPanel::RevertScreenText()
-{
-    ScreenTextEdit* edit = screen_->textEdit();
-    const QString now = EditorText();
-    const std::string old = toCp1254(acceptedScreen_);
-    const int cursor = DocumentPosition(old, static_cast<std::size_t>(CommonPrefix(acceptedScreen_, now)));
-    const auto ranges = edit->fieldRanges();
-    updatingScreen_ = true;
-    edit->setPlainText(acceptedScreen_);
-    QTextCursor c = edit->textCursor();
-    c.setPosition(std::min(cursor, edit->document()->characterCount() - 1));
-    edit->setTextCursor(c);
-    edit->SetFieldRanges(ranges);
-    updatingScreen_ = false;
-}
-
-void PropertyPanel::OnScreenTextEdited()
+void PropertyPanel::OnScreenEdited(const std::string& stored, bool typing)
 {
     TitcItem* item = Item();
     const ItemField* field = FieldFor(Screen);
-    if (filling_ || updatingScreen_ || !item || !field)
+    if (filling_ || !item || !field)
         return;
-    const QString text = EditorText();
-    if (!FitsCp1254(text)) {
-        messages_.ShowError(OutsideCodePageMessage(CodePointNames(CharactersOutsideCp1254(text))));
-        RevertScreenText();
-        return;
-    }
-    const std::string bytes = toCp1254(text);
-    const std::string stored = ScreenTextFromEditor(bytes, screenFields_);
-    if (const std::optional<std::string> problem = TypedTextProblem(stored)) {
-        messages_.ShowError(*problem);
-        RevertScreenText();
-        return;
-    }
     if (*std::get<std::string*>(FieldOf(*item, *field)) != stored)
-        Edit(Screen, 0, [field, stored](TitcItem& it) { *std::get<std::string*>(FieldOf(it, *field)) = stored; });
-
-    // The editor keeps showing every field in its editor form, numbered from
-    // the start, so that the field table always matches what it shows.
-    ScreenTextEdit* edit = screen_->textEdit();
-    const ScreenEditorText loaded = ScreenTextForEditor(stored);
-    const QString raw = edit->document()->toRawText();
-    if (loaded.text != bytes || raw.contains(QChar::LineSeparator)) {
-        ShowScreenText(stored, edit->textCursor().position());
-        return;
-    }
-    screenFields_ = loaded.fields;
-    std::vector<std::pair<int, int>> ranges;
-    for (const ScreenField& f : screenFields_)
-        ranges.emplace_back(DocumentPosition(loaded.text, f.offset), f.width);
-    edit->SetFieldRanges(ranges);
-    acceptedScreen_ = text;
-}
-
-void PropertyPanel::InsertVariable()
-{
-    TitcItem* item = Item();
-    const ItemField* field = FieldFor(Screen);
-    if (!item || !field)
-        return;
-    int variable = 0;
-    int length = 0;
-    if (!messages_.SelectVariable(kMaxFieldLength, variable, length))
-        return;
-    if (variable < kFirstString || variable > kLastFloat || length < 2)
-        return;
-    ScreenTextEdit* edit = screen_->textEdit();
-    const QTextCursor cursor = edit->textCursor();
-    const int line = cursor.blockNumber();
-    const int column = cursor.positionInBlock();
-    const std::string fieldText = VariableFieldText(variable, length);
-    const std::string next = InsertIntoScreenText(toCp1254(EditorText()), line, column, fieldText);
-    const std::string stored = ScreenTextFromEditor(next, screenFields_);
-    if (const std::optional<std::string> problem = TypedTextProblem(stored)) {
-        messages_.ShowError(*problem);
-        return;
-    }
-    std::string& screenText = *std::get<std::string*>(FieldOf(*item, *field));
-    if (screenText != stored)
-        Edit(Screen, -1, [field, stored](TitcItem& it) { *std::get<std::string*>(FieldOf(it, *field)) = stored; });
-    item = Item();
-    if (!item)
-        return;
-    LoadScreenEditor(*std::get<std::string*>(FieldOf(*item, *field)));
-    // The cursor goes behind the new field.
-    const QTextBlock block = edit->document()->findBlockByNumber(line);
-    if (block.isValid()) {
-        QTextCursor after = edit->textCursor();
-        after.setPosition(block.position() + std::min(column + length, block.length() - 1));
-        edit->setTextCursor(after);
-    }
-    edit->setFocus();
-}
-
-void PropertyPanel::CopyWithVariable()
-{
-    const TitcItem* item = Item();
-    const ItemField* field = FieldFor(Screen);
-    if (!item || !field)
-        return;
-    std::string text = *std::get<const std::string*>(FieldOf(*item, *field));
-    const std::size_t zero = text.find('\0');
-    if (zero != std::string::npos)
-        text.resize(zero);
-    QGuiApplication::clipboard()->setText(fromCp1254(text));
+        Edit(Screen, typing ? 0 : -1,
+             [field, stored](TitcItem& it) { *std::get<std::string*>(FieldOf(it, *field)) = stored; });
 }
 
 } // namespace qvt

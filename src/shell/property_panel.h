@@ -60,7 +60,7 @@ public:
     QCheckBox* initBox() const { return initBox_; }
     ScreenEditor* screenEditor() const { return screen_; }
     // The screen field table of the text in the screen editor.
-    const std::vector<ScreenField>& screenFields() const { return screenFields_; }
+    const std::vector<ScreenField>& screenFields() const;
 
 protected:
     // Keys a box of the panel leaves alone stay in the panel: Delete or an
@@ -109,17 +109,7 @@ private:
     // error; a value beyond `limit` shows `message` and the box becomes "0".
     bool ReadInputBox(QLineEdit* box, const std::function<bool(int)>& tooLarge, std::string_view message, int& value);
 
-    // The screen editor.
-    void LoadScreenEditor(const std::string& screenText);
-    void OnScreenTextEdited();
-    // The editor's text as bytes, lines joined by CR LF.
-    QString EditorText() const;
-    // Puts the editor form of `stored` into the editor and colours its fields;
-    // the cursor goes to `cursor` (-1: the start).
-    void ShowScreenText(const std::string& stored, int cursor);
-    void RevertScreenText();
-    void InsertVariable();
-    void CopyWithVariable();
+    void OnScreenEdited(const std::string& stored, bool typing);
 
     MachineDocument& document_;
     Messages& messages_;
@@ -127,7 +117,6 @@ private:
     bool filled_ = false;
     bool filling_ = false;
     bool storing_ = false;
-    bool updatingScreen_ = false;
     // The item's record when the panel was filled or last wrote it.
     std::string shownRecord_;
     // Successive fills; edits of one box merge within one fill only.
@@ -139,8 +128,6 @@ private:
     QLineEdit* positionBoxes_[3] = {};
     QCheckBox* initBox_ = nullptr;
     ScreenEditor* screen_ = nullptr;
-    std::vector<ScreenField> screenFields_;
-    QString acceptedScreen_;
 };
 
 } // namespace qvt

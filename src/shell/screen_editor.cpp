@@ -1,5 +1,12 @@
 #include "shell/screen_editor.h"
 
+#include "core/cp1254.h"
+#include "core/messages.h"
+#include "editor/property_rows.h"
+#include "shell/text_change.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -18,6 +25,19 @@ namespace qvt {
 namespace {
 
 constexpr int kDocumentMargin = 2;
+
+// Position in the box's document of byte `offset` of `text`, where a CR LF
+// pair is one line break.
+int DocumentPosition(std::string_view text, std::size_t offset)
+{
+    int position = 0;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        ++position;
+    }
+    return position;
+}
 
 QFont ScreenFont()
 {
@@ -190,7 +210,7 @@ void ScreenTextEdit::PaintNumbers(QWidget* area)
     }
 }
 
-ScreenEditor::ScreenEditor(QWidget* parent) : QWidget(parent)
+ScreenEditor::ScreenEditor(Messages& messages, QWidget* parent) : QWidget(parent), messages_(messages)
 {
     setObjectName("screenEditor");
     auto* layout = new QVBoxLayout(this);
@@ -224,6 +244,150 @@ ScreenEditor::ScreenEditor(QWidget* parent) : QWidget(parent)
     }
     buttons->addStretch();
     layout->addLayout(buttons);
+    connect(edit_, &QPlainTextEdit::textChanged, this, &ScreenEditor::OnTextChanged);
+    connect(insertButton_, &QPushButton::clicked, this, &ScreenEditor::InsertVariable);
+    connect(copyButton_, &QPushButton::clicked, this, &ScreenEditor::CopyWithVariable);
+}
+
+QString ScreenEditor::EditorText() const
+{
+    QString text = edit_->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+    return text;
+}
+
+void ScreenEditor::Load(const std::string& stored)
+{
+    ShowText(stored, -1);
+}
+
+void ScreenEditor::Clear()
+{
+    fields_.clear();
+    stored_.clear();
+}
+
+void ScreenEditor::ColourFields(const std::string& editorText)
+{
+    std::vector<std::pair<int, int>> ranges;
+    for (const ScreenField& field : fields_)
+        ranges.emplace_back(DocumentPosition(editorText, field.offset), field.width);
+    edit_->SetFieldRanges(ranges);
+}
+
+void ScreenEditor::ShowText(const std::string& stored, int cursor)
+{
+    const ScreenEditorText loaded = ScreenTextForEditor(stored);
+    fields_ = loaded.fields;
+    stored_ = stored;
+    const bool wasUpdating = updating_;
+    updating_ = true;
+    edit_->setPlainText(fromCp1254(loaded.text));
+    if (cursor >= 0) {
+        QTextCursor c = edit_->textCursor();
+        c.setPosition(std::min(cursor, edit_->document()->characterCount() - 1));
+        edit_->setTextCursor(c);
+    }
+    ColourFields(loaded.text);
+    updating_ = wasUpdating;
+    accepted_ = EditorText();
+}
+
+void ScreenEditor::PlaceCursorAtChange(const QString& before)
+{
+    const QString after = edit_->toPlainText();
+    QTextCursor cursor = edit_->textCursor();
+    cursor.setPosition(int(after.size() - ChangeBetween(before, after).suffix));
+    edit_->setTextCursor(cursor);
+}
+
+void ScreenEditor::Revert()
+{
+    const QString now = EditorText();
+    const std::string old = toCp1254(accepted_);
+    const int cursor = DocumentPosition(old, static_cast<std::size_t>(ChangeBetween(accepted_, now).prefix));
+    const auto ranges = edit_->fieldRanges();
+    updating_ = true;
+    edit_->setPlainText(accepted_);
+    QTextCursor c = edit_->textCursor();
+    c.setPosition(std::min(cursor, edit_->document()->characterCount() - 1));
+    edit_->setTextCursor(c);
+    edit_->SetFieldRanges(ranges);
+    updating_ = false;
+}
+
+void ScreenEditor::OnTextChanged()
+{
+    if (updating_)
+        return;
+    const QString text = EditorText();
+    if (!FitsCp1254(text)) {
+        messages_.ShowError(OutsideCodePageMessage(CodePointNames(CharactersOutsideCp1254(text))));
+        Revert();
+        return;
+    }
+    const std::string bytes = toCp1254(text);
+    const std::string stored = ScreenTextFromEditor(bytes, fields_);
+    if (const std::optional<std::string> problem = TypedTextProblem(stored)) {
+        messages_.ShowError(*problem);
+        Revert();
+        return;
+    }
+    stored_ = stored;
+    emit Edited(stored, true);
+
+    // The box keeps showing every field in its editor form, numbered from the
+    // start, so that the field table always matches what it shows.
+    const ScreenEditorText loaded = ScreenTextForEditor(stored);
+    const QString raw = edit_->document()->toRawText();
+    if (loaded.text != bytes || raw.contains(QChar::LineSeparator)) {
+        ShowText(stored, edit_->textCursor().position());
+        return;
+    }
+    fields_ = loaded.fields;
+    ColourFields(loaded.text);
+    accepted_ = text;
+}
+
+void ScreenEditor::InsertVariable()
+{
+    int variable = 0;
+    int length = 0;
+    if (!messages_.SelectVariable(kMaxFieldLength, variable, length))
+        return;
+    if (variable < kFirstString || variable > kLastFloat || length < 2)
+        return;
+    const QTextCursor cursor = edit_->textCursor();
+    const int line = cursor.blockNumber();
+    const int column = cursor.positionInBlock();
+    const std::string fieldText = VariableFieldText(variable, length);
+    const std::string next = InsertIntoScreenText(toCp1254(EditorText()), line, column, fieldText);
+    const std::string stored = ScreenTextFromEditor(next, fields_);
+    if (const std::optional<std::string> problem = TypedTextProblem(stored)) {
+        messages_.ShowError(*problem);
+        return;
+    }
+    if (stored != stored_)
+        emit Edited(stored, false);
+    ShowText(stored, -1);
+    // The cursor goes behind the new field.
+    const QTextBlock block = edit_->document()->findBlockByNumber(line);
+    if (block.isValid()) {
+        QTextCursor after = edit_->textCursor();
+        after.setPosition(block.position() + std::min(column + length, block.length() - 1));
+        edit_->setTextCursor(after);
+    }
+    edit_->setFocus();
+}
+
+void ScreenEditor::CopyWithVariable()
+{
+    std::string text = stored_;
+    const std::size_t zero = text.find('\0');
+    if (zero != std::string::npos)
+        text.resize(zero);
+    QGuiApplication::clipboard()->setText(fromCp1254(text));
 }
 
 } // namespace qvt

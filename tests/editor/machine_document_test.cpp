@@ -132,6 +132,35 @@ TEST_F(MachineDocumentTest, TypingInOneBoxMergesIntoOneStep)
     EXPECT_EQ(document->CurrentText(), placed);
 }
 
+// A window that names the variables of what it shows does so again when an
+// undo or redo changes what it shows; a step pushed then would drop the steps
+// left to redo.
+TEST_F(MachineDocumentTest, NamingVariablesIsAStepExceptWhileAnUndoIsShown)
+{
+    MachineDocument& doc = *document;
+    project.variables[45].name = " ";
+    project.variables[46].name.clear();
+    doc.NameUnnamedVariables({45, 46, 31, -1, 200});
+    EXPECT_EQ(project.variables[45].name, "noname45");
+    EXPECT_EQ(project.variables[46].name, "noname46");
+    ASSERT_EQ(doc.undoStack().count(), 1);
+    doc.undoStack().undo();
+    EXPECT_EQ(project.variables[45].name, " ");
+    EXPECT_EQ(project.variables[46].name, "");
+    doc.undoStack().redo();
+    EXPECT_EQ(project.variables[46].name, "noname46");
+    doc.NameUnnamedVariables({45, 46});
+    EXPECT_EQ(doc.undoStack().count(), 1) << "named variables make no step";
+
+    ASSERT_TRUE(doc.PlaceItem(KindInput, 0, 0));
+    project.variables[47].name.clear();
+    QObject::connect(&doc, &MachineDocument::contentChanged, [&] { doc.NameUnnamedVariables({47}); });
+    doc.undoStack().undo();
+    EXPECT_EQ(project.variables[47].name, "noname47");
+    EXPECT_TRUE(doc.undoStack().canRedo());
+    EXPECT_EQ(doc.undoStack().count(), 2);
+}
+
 TEST_F(MachineDocumentTest, ImportOfAWrongFileCanBeUndone)
 {
     document->PlaceItem(KindInput, 0, 0);

@@ -205,13 +205,24 @@ TEST_F(PropertyPanelTest, VariableListsAreSortedAndNameTheUnnamed)
 
     // An item naming a variable without a name: the variable becomes
     // noname45 and is selected, in Start and End alike.
-    ItemAs<TItcNumCmp>(id).target = 45;
     const std::int32_t copy = Place(KindStrCopy);
+    panel->ShowItem(-1);
+    ItemAs<TItcNumCmp>(id).target = 45;
     document->EditItem(copy, "test", -1, [](TitcItem& item) { static_cast<TItcStrCopy&>(item).start = 45; });
     panel->ShowItem(id);
     EXPECT_EQ(project.variables[45].name, "noname45");
     EXPECT_EQ(panel->listBox(Target)->currentText(), "noname45");
+    // The new name is an edit of the project like any other: a step that
+    // undoes and redoes, and the design counts as modified.
+    EXPECT_EQ(document->undoStack().undoText(), "Name Variable");
+    EXPECT_TRUE(document->isModified());
+    document->undoStack().undo();
+    EXPECT_EQ(project.variables[45].name, "");
+    document->undoStack().redo();
+    EXPECT_EQ(project.variables[45].name, "noname45");
+    const int steps = document->undoStack().count();
     panel->ShowItem(copy);
+    EXPECT_EQ(document->undoStack().count(), steps) << "a named variable is not named again";
     EXPECT_EQ(panel->listBox(Start)->currentText(), "noname45");
     EXPECT_TRUE(Entries(panel->listBox(End)).contains("noname45"));
     EXPECT_FALSE(Entries(panel->listBox(End)).contains("int03"));
