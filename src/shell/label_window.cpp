@@ -7,6 +7,7 @@
 #include "model/item_kinds.h"
 #include "model/items_list.h"
 #include "shell/command_images.h"
+#include "shell/label_picture_widget.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -25,8 +26,6 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QValidator>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
@@ -36,7 +35,6 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
-#include <QToolTip>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
@@ -138,106 +136,6 @@ PixelRect united(const PixelRect& a, const PixelRect& b)
 }
 
 } // namespace
-
-// A picture of the window drawn from its display list: the label surface
-// (which also takes the mouse) or the print preview. Only what is exposed is
-// painted.
-class LabelPictureWidget : public QWidget {
-public:
-    LabelPictureWidget(TFEtiketDuzenle* window, const DisplayList& picture, bool takesMouse)
-        : QWidget(nullptr), window_(window), picture_(picture), takesMouse_(takesMouse)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        if (takesMouse) {
-            setMouseTracking(true);
-            setFocusPolicy(Qt::ClickFocus);
-            setCursor(Qt::CrossCursor);
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        QPainter painter(this);
-        PaintDisplayList(painter, picture_, event->rect());
-    }
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (!takesMouse_)
-            return;
-        setFocus(Qt::MouseFocusReason);
-        const QPoint p = event->position().toPoint();
-        window_->surfacePressed(p.x(), p.y());
-    }
-    void mouseMoveEvent(QMouseEvent* event) override
-    {
-        if (!takesMouse_)
-            return;
-        const QPoint p = event->position().toPoint();
-        // The mouse position as the hint, "120,45".
-        const QString hint = QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
-        setToolTip(hint);
-        if (isVisible())
-            QToolTip::showText(event->globalPosition().toPoint(), hint, this);
-        window_->surfaceMoved(p.x(), p.y(), event->buttons() == Qt::LeftButton && event->modifiers() == Qt::NoModifier);
-    }
-    void mouseReleaseEvent(QMouseEvent*) override
-    {
-        if (takesMouse_)
-            window_->surfaceReleased();
-    }
-
-private:
-    TFEtiketDuzenle* window_;
-    const DisplayList& picture_;
-    bool takesMouse_;
-};
-
-RulerLabel::RulerLabel(const QString& name, bool turned, QWidget* parent) : QWidget(parent), turned_(turned)
-{
-    setObjectName(name);
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(12);
-    setFont(font);
-    const int thickness = QFontMetrics(font).height() + 4;
-    if (turned)
-        setFixedWidth(thickness);
-    else
-        setFixedHeight(thickness);
-}
-
-void RulerLabel::setText(const QString& text)
-{
-    text_ = text;
-    update();
-}
-
-void RulerLabel::setLength(int pixels)
-{
-    if (turned_)
-        setFixedHeight(pixels);
-    else
-        setFixedWidth(pixels);
-}
-
-void RulerLabel::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setPen(palette().color(QPalette::WindowText));
-    const int length = turned_ ? height() : width();
-    const int across = turned_ ? width() : height();
-    if (turned_) {
-        p.translate(0, length);
-        p.rotate(-90);
-    }
-    const int mid = across / 2;
-    p.drawLine(0, mid, length - 1, mid);
-    p.drawLine(0, mid - 3, 0, mid + 3);
-    p.drawLine(length - 1, mid - 3, length - 1, mid + 3);
-    const int textWidth = p.fontMetrics().horizontalAdvance(text_) + 6;
-    p.fillRect(QRect((length - textWidth) / 2, 0, textWidth, across), palette().color(QPalette::Window));
-    p.drawText(QRect(0, 0, length, across), Qt::AlignCenter, text_);
-}
 
 TFEtiketDuzenle::TFEtiketDuzenle(ProjectState& project, Messages& messages, FileDialogs& dialogs,
                                  PrinterOutput& printer, PrinterPortMap ports, QWidget* parent, double pixelsPerMm)
@@ -485,8 +383,11 @@ void TFEtiketDuzenle::buildLayout()
     panelLayout->addWidget(prsecim);
 
     // The surface with its rulers.
-    surface_ = new LabelPictureWidget(this, surfacePicture_, true);
+    surface_ = new LabelPictureWidget(surfacePicture_, true);
     surface_->setObjectName("Pb");
+    connect(surface_, &LabelPictureWidget::pressed, this, &TFEtiketDuzenle::surfacePressed);
+    connect(surface_, &LabelPictureWidget::moved, this, &TFEtiketDuzenle::surfaceMoved);
+    connect(surface_, &LabelPictureWidget::released, this, &TFEtiketDuzenle::surfaceReleased);
     LEn = new RulerLabel(QStringLiteral("LEn"), true, nullptr);
     LEn->setText(QStringLiteral("Widht"));
     LBoy = new RulerLabel(QStringLiteral("LBoy"), false, nullptr);
@@ -505,7 +406,7 @@ void TFEtiketDuzenle::buildLayout()
     surfaceScroll_->setWidgetResizable(true);
 
     // The print preview beside it.
-    preview_ = new LabelPictureWidget(this, previewPicture_, false);
+    preview_ = new LabelPictureWidget(previewPicture_, false);
     preview_->setObjectName("Preview");
     preview_->setToolTip(QStringLiteral("What the printer prints: the test print's printer stream, each "
                                         "variable at its initial value, as the label leaves the printer."));

@@ -8,6 +8,7 @@
 #include "label/label_document.h"
 #include "label/label_preview.h"
 #include "label/label_printer.h"
+#include "shell/label_ruler.h"
 
 #include <QDialog>
 
@@ -30,24 +31,6 @@ class QToolBar;
 namespace qvt {
 
 class LabelPictureWidget;
-
-// A size ruler beside the label surface: a line as long as the surface with
-// end ticks and the size in millimetres at its middle, turned a quarter (read
-// from the bottom up) for the one on the left.
-class RulerLabel : public QWidget {
-public:
-    RulerLabel(const QString& name, bool turned, QWidget* parent);
-    QString text() const { return text_; }
-    void setText(const QString& text);
-    void setLength(int pixels);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    bool turned_;
-    QString text_;
-};
 
 inline constexpr std::string_view kLabelWindowCaption = "Label Desing";
 
@@ -136,8 +119,6 @@ protected:
     void reject() override;
 
 private:
-    friend class LabelPictureWidget;
-
     void FormCreate();
     bool FormCloseQuery();
     QAction* makeAction(const char* name, const char* caption, int image, bool checkable = false);
