@@ -275,6 +275,31 @@ void TFEtiketDuzenle::buildLayout()
     resize(750, 560);
     setSizeGripEnabled(true);
 
+    BuildToolBar();
+    QWidget* panel = BuildPropertyPanel();
+    QWidget* surfaceArea = BuildSurfaceArea();
+    QWidget* previewArea = BuildPreviewArea();
+
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->setObjectName("Splitter");
+    splitter->addWidget(surfaceArea);
+    splitter->addWidget(previewArea);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+
+    auto* body = new QHBoxLayout;
+    body->addWidget(panel);
+    body->addWidget(splitter, 1);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+    outer->addWidget(toolBar_);
+    outer->addLayout(body, 1);
+
+    ConnectEditors();
+}
+
+void TFEtiketDuzenle::BuildToolBar()
+{
     // Fourteen tools with their captions fill the window's width; the style's
     // padding beside each caption is what gives way, so that no caption is
     // squeezed and none is pushed behind the bar's extension arrow.
@@ -301,8 +326,10 @@ void TFEtiketDuzenle::buildLayout()
             button->setMinimumHeight(44);
         }
     }
+}
 
-    // Property editors.
+QWidget* TFEtiketDuzenle::BuildPropertyPanel()
+{
     auto* panel = new QWidget(this);
     panel->setObjectName("PanelProperties");
     panel->setFixedWidth(kPanelWidth);
@@ -381,8 +408,11 @@ void TFEtiketDuzenle::buildLayout()
     panelLayout->addWidget(property);
     panelLayout->addWidget(bYazdir);
     panelLayout->addWidget(prsecim);
+    return panel;
+}
 
-    // The surface with its rulers.
+QWidget* TFEtiketDuzenle::BuildSurfaceArea()
+{
     surface_ = new LabelPictureWidget(surfacePicture_, true);
     surface_->setObjectName("Pb");
     connect(surface_, &LabelPictureWidget::pressed, this, &TFEtiketDuzenle::surfacePressed);
@@ -404,8 +434,11 @@ void TFEtiketDuzenle::buildLayout()
     surfaceScroll_->setObjectName("SurfaceScroll");
     surfaceScroll_->setWidget(surfaceHolder);
     surfaceScroll_->setWidgetResizable(true);
+    return surfaceScroll_;
+}
 
-    // The print preview beside it.
+QWidget* TFEtiketDuzenle::BuildPreviewArea()
+{
     preview_ = new LabelPictureWidget(previewPicture_, false);
     preview_->setObjectName("Preview");
     preview_->setToolTip(QStringLiteral("What the printer prints: the test print's printer stream, each "
@@ -425,22 +458,11 @@ void TFEtiketDuzenle::buildLayout()
     previewTitle->setObjectName("PreviewTitle");
     previewLayout->addWidget(previewTitle);
     previewLayout->addWidget(previewScroll_, 1);
+    return previewBox;
+}
 
-    auto* splitter = new QSplitter(Qt::Horizontal);
-    splitter->setObjectName("Splitter");
-    splitter->addWidget(surfaceScroll_);
-    splitter->addWidget(previewBox);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
-
-    auto* body = new QHBoxLayout;
-    body->addWidget(panel);
-    body->addWidget(splitter, 1);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(4, 4, 4, 4);
-    outer->addWidget(toolBar_);
-    outer->addLayout(body, 1);
-
+void TFEtiketDuzenle::ConnectEditors()
+{
     using Editor = LabelDocument::Editor;
     const std::pair<QSpinBox*, Editor> spins[] = {
         {eX, Editor::X}, {eY, Editor::Y}, {eX1, Editor::X1}, {eY1, Editor::Y1}};

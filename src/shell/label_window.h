@@ -122,7 +122,13 @@ private:
     void FormCreate();
     bool FormCloseQuery();
     QAction* makeAction(const char* name, const char* caption, int image, bool checkable = false);
+    // The parts are built in the order the focus goes through them.
     void buildLayout();
+    void BuildToolBar();
+    QWidget* BuildPropertyPanel();
+    QWidget* BuildSurfaceArea();
+    QWidget* BuildPreviewArea();
+    void ConnectEditors();
     void undoStepsChanged();
 
     LabelDocument::Tool tool() const;
