@@ -152,51 +152,51 @@ TFEtiketDuzenle::TFEtiketDuzenle(ProjectState& project, Messages& messages, File
     previewer_ = std::make_unique<LabelPreviewer>(*metrics_);
     connect(document_.get(), &LabelDocument::changed, this, &TFEtiketDuzenle::documentChanged);
 
-    aSec = makeAction("aSec", "Select", 10, true);
-    aAlan = makeAction("aAlan", "Variable", 34, true);
-    aYazi = makeAction("aYazi", "Text", 31, true);
-    aYatay = makeAction("aYatay", "Line", 32, true);
-    aBarkod = makeAction("aBarkod", "BarCode", 29, true);
-    aSil = makeAction("aSil", "Delete", 33);
-    aTemizle = makeAction("aTemizle", "Clear", 28);
-    aExport = makeAction("aExport", "Export", 23);
-    aImport = makeAction("aImport", "Import", 22);
+    aSec_ = makeAction("aSec", "Select", 10, true);
+    aAlan_ = makeAction("aAlan", "Variable", 34, true);
+    aYazi_ = makeAction("aYazi", "Text", 31, true);
+    aYatay_ = makeAction("aYatay", "Line", 32, true);
+    aBarkod_ = makeAction("aBarkod", "BarCode", 29, true);
+    aSil_ = makeAction("aSil", "Delete", 33);
+    aTemizle_ = makeAction("aTemizle", "Clear", 28);
+    aExport_ = makeAction("aExport", "Export", 23);
+    aImport_ = makeAction("aImport", "Import", 22);
     // The shared list gives Compile the Variable tool's picture; here it has
     // the one the main window's Compile shows.
-    aCompile = makeAction("aCompile", "Compile", 4);
-    aSakla = makeAction("aSakla", "Save", 1);
-    aCik = makeAction("aCik", "Exit", 0);
-    aCik->setToolTip(QStringLiteral("Çık"));
+    aCompile_ = makeAction("aCompile", "Compile", 4);
+    aSakla_ = makeAction("aSakla", "Save", 1);
+    aCik_ = makeAction("aCik", "Exit", 0);
+    aCik_->setToolTip(QStringLiteral("Çık"));
 
     // Undo and Redo keep their short captions on the tool bar; the step they
     // take back or do again is named in their tooltips.
     QUndoStack& stack = document_->undoStack();
-    aUndo = makeAction("aUndo", "Undo", kUndoImage);
-    aUndo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
-    aRedo = makeAction("aRedo", "Redo", kRedoImage);
-    aRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    connect(aUndo, &QAction::triggered, &stack, &QUndoStack::undo);
-    connect(aRedo, &QAction::triggered, &stack, &QUndoStack::redo);
+    aUndo_ = makeAction("aUndo", "Undo", kUndoImage);
+    aUndo_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    aRedo_ = makeAction("aRedo", "Redo", kRedoImage);
+    aRedo_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    connect(aUndo_, &QAction::triggered, &stack, &QUndoStack::undo);
+    connect(aRedo_, &QAction::triggered, &stack, &QUndoStack::redo);
     connect(&stack, &QUndoStack::indexChanged, this, &TFEtiketDuzenle::undoStepsChanged);
     connect(&stack, &QUndoStack::cleanChanged, this, &TFEtiketDuzenle::undoStepsChanged);
     undoStepsChanged();
-    aSil->setShortcut(QKeySequence::Delete);
-    aSakla->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    aSil_->setShortcut(QKeySequence::Delete);
+    aSakla_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
 
     tools_ = new QActionGroup(this);
     tools_->setExclusive(true);
-    for (QAction* a : {aSec, aAlan, aYazi, aBarkod, aYatay})
+    for (QAction* a : {aSec_, aAlan_, aYazi_, aBarkod_, aYatay_})
         tools_->addAction(a);
-    aSec->setChecked(true);
+    aSec_->setChecked(true);
     connect(tools_, &QActionGroup::triggered, this, [this] { layOutPanel(); });
 
-    connect(aSil, &QAction::triggered, this, &TFEtiketDuzenle::aSilExecute);
-    connect(aTemizle, &QAction::triggered, this, &TFEtiketDuzenle::aTemizleExecute);
-    connect(aExport, &QAction::triggered, this, &TFEtiketDuzenle::aExportExecute);
-    connect(aImport, &QAction::triggered, this, &TFEtiketDuzenle::aImportExecute);
-    connect(aCompile, &QAction::triggered, this, &TFEtiketDuzenle::aCompileExecute);
-    connect(aSakla, &QAction::triggered, this, &TFEtiketDuzenle::aSaklaExecute);
-    connect(aCik, &QAction::triggered, this, &TFEtiketDuzenle::aCikExecute);
+    connect(aSil_, &QAction::triggered, this, &TFEtiketDuzenle::aSilExecute);
+    connect(aTemizle_, &QAction::triggered, this, &TFEtiketDuzenle::aTemizleExecute);
+    connect(aExport_, &QAction::triggered, this, &TFEtiketDuzenle::aExportExecute);
+    connect(aImport_, &QAction::triggered, this, &TFEtiketDuzenle::aImportExecute);
+    connect(aCompile_, &QAction::triggered, this, &TFEtiketDuzenle::aCompileExecute);
+    connect(aSakla_, &QAction::triggered, this, &TFEtiketDuzenle::aSaklaExecute);
+    connect(aCik_, &QAction::triggered, this, &TFEtiketDuzenle::aCikExecute);
 
     buildLayout();
     FormCreate();
@@ -218,8 +218,8 @@ void TFEtiketDuzenle::undoStepsChanged()
         tip += QStringLiteral(" (") + action->shortcut().toString(QKeySequence::NativeText) + QLatin1Char(')');
         action->setToolTip(tip);
     };
-    describe(aUndo, stack.canUndo(), QStringLiteral("Undo"), stack.undoText());
-    describe(aRedo, stack.canRedo(), QStringLiteral("Redo"), stack.redoText());
+    describe(aUndo_, stack.canUndo(), QStringLiteral("Undo"), stack.undoText());
+    describe(aRedo_, stack.canRedo(), QStringLiteral("Redo"), stack.redoText());
 }
 
 bool TFEtiketDuzenle::eventFilter(QObject* watched, QEvent* event)
@@ -229,7 +229,7 @@ bool TFEtiketDuzenle::eventFilter(QObject* watched, QEvent* event)
     // window's.
     if (event->type() == QEvent::ShortcutOverride) {
         const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
-        for (const QAction* action : {aUndo, aRedo})
+        for (const QAction* action : {aUndo_, aRedo_})
             for (const QKeySequence& key : action->shortcuts())
                 if (key == pressed) {
                     // Left unaccepted, the key goes on to the window's shortcut.
@@ -245,9 +245,9 @@ bool TFEtiketDuzenle::eventFilter(QObject* watched, QEvent* event)
             std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
             for (QAction* entry : menu->actions()) {
                 if (entry->objectName() == QLatin1String("edit-undo"))
-                    menu->insertAction(entry, aUndo);
+                    menu->insertAction(entry, aUndo_);
                 else if (entry->objectName() == QLatin1String("edit-redo"))
-                    menu->insertAction(entry, aRedo);
+                    menu->insertAction(entry, aRedo_);
                 else
                     continue;
                 menu->removeAction(entry);
@@ -310,10 +310,11 @@ void TFEtiketDuzenle::BuildToolBar()
     toolBar_->setIconSize(QSize(24, 24));
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     const std::pair<QAction*, const char*> buttons[] = {
-        {aSec, "bSec"},     {aAlan, "bAlan"},     {aYazi, "bYazi"},       {aBarkod, "bBarkod"},   {aYatay, "bCizgi"},
-        {nullptr, nullptr}, {aSil, "bSil"},       {aTemizle, "bTemizle"}, {aUndo, "bUndo"},       {aRedo, "bRedo"},
-        {nullptr, nullptr}, {aExport, "bExport"}, {aImport, "bImport"},   {aCompile, "bCompile"}, {nullptr, nullptr},
-        {aSakla, "bSakla"}, {nullptr, nullptr},   {aCik, "bCik"}};
+        {aSec_, "bSec"},       {aAlan_, "bAlan"},       {aYazi_, "bYazi"},  {aBarkod_, "bBarkod"},
+        {aYatay_, "bCizgi"},   {nullptr, nullptr},      {aSil_, "bSil"},    {aTemizle_, "bTemizle"},
+        {aUndo_, "bUndo"},     {aRedo_, "bRedo"},       {nullptr, nullptr}, {aExport_, "bExport"},
+        {aImport_, "bImport"}, {aCompile_, "bCompile"}, {nullptr, nullptr}, {aSakla_, "bSakla"},
+        {nullptr, nullptr},    {aCik_, "bCik"}};
     for (const auto& [action, name] : buttons) {
         if (!action) {
             toolBar_->addSeparator();
@@ -345,26 +346,26 @@ QWidget* TFEtiketDuzenle::BuildPropertyPanel()
         l->setObjectName(QString::fromLatin1(name));
         return l;
     };
-    eX = spin("eX");
-    eY = spin("eY");
-    eX1 = spin("eX1");
-    eY1 = spin("eY1");
-    eFont = new QComboBox(panel);
-    eFont->setObjectName("eFont");
-    eAlan = new QComboBox(panel);
-    eAlan->setObjectName("eAlan");
-    eAlan->view()->setMinimumWidth(200);
-    eYazi = new QLineEdit(panel);
-    eYazi->setObjectName("eYazi");
-    lx = label("lx", "X");
-    ly = label("ly", "Y");
-    lx1 = label("lx1", "X1");
-    ly1 = label("ly1", "Y1");
-    lfont = label("lfont", "Font");
-    lAlan = label("lAlan", "Variable");
-    lYazi = label("lYazi", "Text");
-    const std::pair<QLabel*, QWidget*> rows[] = {{lx, eX},       {ly, eY},       {lx1, eX1},    {ly1, eY1},
-                                                 {lfont, eFont}, {lAlan, eAlan}, {lYazi, eYazi}};
+    eX_ = spin("eX");
+    eY_ = spin("eY");
+    eX1_ = spin("eX1");
+    eY1_ = spin("eY1");
+    eFont_ = new QComboBox(panel);
+    eFont_->setObjectName("eFont");
+    eAlan_ = new QComboBox(panel);
+    eAlan_->setObjectName("eAlan");
+    eAlan_->view()->setMinimumWidth(200);
+    eYazi_ = new QLineEdit(panel);
+    eYazi_->setObjectName("eYazi");
+    lx_ = label("lx", "X");
+    ly_ = label("ly", "Y");
+    lx1_ = label("lx1", "X1");
+    ly1_ = label("ly1", "Y1");
+    lfont_ = label("lfont", "Font");
+    lAlan_ = label("lAlan", "Variable");
+    lYazi_ = label("lYazi", "Text");
+    const std::pair<QLabel*, QWidget*> rows[] = {{lx_, eX_},       {ly_, eY_},       {lx1_, eX1_},    {ly1_, eY1_},
+                                                 {lfont_, eFont_}, {lAlan_, eAlan_}, {lYazi_, eYazi_}};
     int row = 0;
     for (const auto& [l, editor] : rows) {
         grid->addWidget(l, row, 0);
@@ -376,38 +377,38 @@ QWidget* TFEtiketDuzenle::BuildPropertyPanel()
     auto* property = new QGroupBox(QStringLiteral("Label Property"), panel);
     property->setObjectName("GroupLabelProperty");
     auto* form = new QFormLayout(property);
-    eEtiketTipi = new QComboBox(property);
-    eEtiketTipi->setObjectName("eEtiketTipi");
-    eEtiketTipi->setMaxVisibleItems(12);
-    eYon = new QComboBox(property);
-    eYon->setObjectName("eYon");
-    eBarkodTipi = new QComboBox(property);
-    eBarkodTipi->setObjectName("eBarkodTipi");
-    eBarkodTipi->setToolTip(QString::fromUtf8(kBarcodeTypeHint));
-    form->addRow(QStringLiteral("Type"), eEtiketTipi);
-    form->addRow(QStringLiteral("Direction"), eYon);
-    form->addRow(QStringLiteral("BarCode Type"), eBarkodTipi);
+    eEtiketTipi_ = new QComboBox(property);
+    eEtiketTipi_->setObjectName("eEtiketTipi");
+    eEtiketTipi_->setMaxVisibleItems(12);
+    eYon_ = new QComboBox(property);
+    eYon_->setObjectName("eYon");
+    eBarkodTipi_ = new QComboBox(property);
+    eBarkodTipi_->setObjectName("eBarkodTipi");
+    eBarkodTipi_->setToolTip(QString::fromUtf8(kBarcodeTypeHint));
+    form->addRow(QStringLiteral("Type"), eEtiketTipi_);
+    form->addRow(QStringLiteral("Direction"), eYon_);
+    form->addRow(QStringLiteral("BarCode Type"), eBarkodTipi_);
 
-    bYazdir = new QPushButton(QStringLiteral("Test Print"), panel);
-    bYazdir->setObjectName("bYazdir");
-    prsecim = new QGroupBox(panel);
-    prsecim->setObjectName("prsecim");
-    auto* ports = new QHBoxLayout(prsecim);
-    prLpt1 = new QRadioButton(QStringLiteral("Lpt1:"), prsecim);
-    prLpt1->setObjectName("prLpt1");
-    prCom1 = new QRadioButton(QStringLiteral("Com1:"), prsecim);
-    prCom1->setObjectName("prCom1");
-    ports->addWidget(prLpt1);
-    ports->addWidget(prCom1);
-    prLpt1->setChecked(true);
+    bYazdir_ = new QPushButton(QStringLiteral("Test Print"), panel);
+    bYazdir_->setObjectName("bYazdir");
+    prsecim_ = new QGroupBox(panel);
+    prsecim_->setObjectName("prsecim");
+    auto* ports = new QHBoxLayout(prsecim_);
+    prLpt1_ = new QRadioButton(QStringLiteral("Lpt1:"), prsecim_);
+    prLpt1_->setObjectName("prLpt1");
+    prCom1_ = new QRadioButton(QStringLiteral("Com1:"), prsecim_);
+    prCom1_->setObjectName("prCom1");
+    ports->addWidget(prLpt1_);
+    ports->addWidget(prCom1_);
+    prLpt1_->setChecked(true);
 
     auto* panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->addLayout(grid);
     panelLayout->addStretch(1);
     panelLayout->addWidget(property);
-    panelLayout->addWidget(bYazdir);
-    panelLayout->addWidget(prsecim);
+    panelLayout->addWidget(bYazdir_);
+    panelLayout->addWidget(prsecim_);
     return panel;
 }
 
@@ -418,15 +419,15 @@ QWidget* TFEtiketDuzenle::BuildSurfaceArea()
     connect(surface_, &LabelPictureWidget::pressed, this, &TFEtiketDuzenle::surfacePressed);
     connect(surface_, &LabelPictureWidget::moved, this, &TFEtiketDuzenle::surfaceMoved);
     connect(surface_, &LabelPictureWidget::released, this, &TFEtiketDuzenle::surfaceReleased);
-    LEn = new RulerLabel(QStringLiteral("LEn"), true, nullptr);
-    LEn->setText(QStringLiteral("Widht"));
-    LBoy = new RulerLabel(QStringLiteral("LBoy"), false, nullptr);
-    LBoy->setText(QStringLiteral("Height"));
+    LEn_ = new RulerLabel(QStringLiteral("LEn"), true, nullptr);
+    LEn_->setText(QStringLiteral("Widht"));
+    LBoy_ = new RulerLabel(QStringLiteral("LBoy"), false, nullptr);
+    LBoy_->setText(QStringLiteral("Height"));
     auto* surfaceHolder = new QWidget;
     auto* surfaceGrid = new QGridLayout(surfaceHolder);
     surfaceGrid->setSpacing(2);
-    surfaceGrid->addWidget(LBoy, 0, 1, Qt::AlignLeft | Qt::AlignBottom);
-    surfaceGrid->addWidget(LEn, 1, 0, Qt::AlignRight | Qt::AlignTop);
+    surfaceGrid->addWidget(LBoy_, 0, 1, Qt::AlignLeft | Qt::AlignBottom);
+    surfaceGrid->addWidget(LEn_, 1, 0, Qt::AlignRight | Qt::AlignTop);
     surfaceGrid->addWidget(surface_, 1, 1, Qt::AlignLeft | Qt::AlignTop);
     surfaceGrid->setRowStretch(2, 1);
     surfaceGrid->setColumnStretch(2, 1);
@@ -465,24 +466,24 @@ void TFEtiketDuzenle::ConnectEditors()
 {
     using Editor = LabelDocument::Editor;
     const std::pair<QSpinBox*, Editor> spins[] = {
-        {eX, Editor::X}, {eY, Editor::Y}, {eX1, Editor::X1}, {eY1, Editor::Y1}};
+        {eX_, Editor::X}, {eY_, Editor::Y}, {eX1_, Editor::X1}, {eY1_, Editor::Y1}};
     for (const auto& [s, source] : spins)
         connect(s, &QSpinBox::valueChanged, this, [this, source = source] { editorChanged(source); });
-    connect(eFont, &QComboBox::currentIndexChanged, this, [this] { editorChanged(Editor::Font); });
-    connect(eAlan, &QComboBox::currentIndexChanged, this, [this] { editorChanged(Editor::Variable); });
-    connect(eYazi, &QLineEdit::textChanged, this, [this] { editorChanged(Editor::Text); });
-    for (QComboBox* c : {eEtiketTipi, eYon, eBarkodTipi})
+    connect(eFont_, &QComboBox::currentIndexChanged, this, [this] { editorChanged(Editor::Font); });
+    connect(eAlan_, &QComboBox::currentIndexChanged, this, [this] { editorChanged(Editor::Variable); });
+    connect(eYazi_, &QLineEdit::textChanged, this, [this] { editorChanged(Editor::Text); });
+    for (QComboBox* c : {eEtiketTipi_, eYon_, eBarkodTipi_})
         connect(c, &QComboBox::currentIndexChanged, this, &TFEtiketDuzenle::labelPropertyChanged);
-    connect(bYazdir, &QPushButton::clicked, this, &TFEtiketDuzenle::bYazdirClick);
+    connect(bYazdir_, &QPushButton::clicked, this, &TFEtiketDuzenle::bYazdirClick);
 
-    for (QWidget* box : std::initializer_list<QWidget*>{eX, eY, eX1, eY1, eYazi}) {
+    for (QWidget* box : std::initializer_list<QWidget*>{eX_, eY_, eX1_, eY1_, eYazi_}) {
         box->installEventFilter(this);
         if (auto* inner = box->findChild<QLineEdit*>())
             inner->installEventFilter(this);
     }
     // A label text prints on one line: a line break typed or pasted becomes a
     // space, as the printer would be sent one.
-    eYazi->setValidator(new OneLineValidator(eYazi));
+    eYazi_->setValidator(new OneLineValidator(eYazi_));
 }
 
 void TFEtiketDuzenle::FormCreate()
@@ -493,16 +494,16 @@ void TFEtiketDuzenle::FormCreate()
 
     editorsArmed_ = false;
     for (std::string_view type : kLabelTypes)
-        eEtiketTipi->addItem(fromCp1254(type));
+        eEtiketTipi_->addItem(fromCp1254(type));
     for (std::string_view direction : kDirections)
-        eYon->addItem(fromCp1254(direction));
+        eYon_->addItem(fromCp1254(direction));
     for (std::string_view barcode : kBarcodeTypes)
-        eBarkodTipi->addItem(fromCp1254(barcode));
+        eBarkodTipi_->addItem(fromCp1254(barcode));
     for (const char* font : {"3", "4", "5"})
-        eFont->addItem(QString::fromLatin1(font));
+        eFont_->addItem(QString::fromLatin1(font));
     for (int i = kFirstString; i <= kLastFloat; ++i)
-        eAlan->addItem(fromCp1254(project_.variables[i].defaultName + " | " + project_.variables[i].name));
-    for (QComboBox* c : {eEtiketTipi, eYon, eBarkodTipi, eFont, eAlan})
+        eAlan_->addItem(fromCp1254(project_.variables[i].defaultName + " | " + project_.variables[i].name));
+    for (QComboBox* c : {eEtiketTipi_, eYon_, eBarkodTipi_, eFont_, eAlan_})
         c->setCurrentIndex(0);
     editorsArmed_ = true;
     // The panel is as wide as the longest size name and caption need with
@@ -560,13 +561,13 @@ const DisplayList& TFEtiketDuzenle::previewPicture() const
 
 LabelDocument::Tool TFEtiketDuzenle::tool() const
 {
-    if (aAlan->isChecked())
+    if (aAlan_->isChecked())
         return LabelDocument::Tool::Field;
-    if (aYazi->isChecked())
+    if (aYazi_->isChecked())
         return LabelDocument::Tool::Text;
-    if (aBarkod->isChecked())
+    if (aBarkod_->isChecked())
         return LabelDocument::Tool::Barcode;
-    if (aYatay->isChecked())
+    if (aYatay_->isChecked())
         return LabelDocument::Tool::Line;
     return LabelDocument::Tool::Select;
 }
@@ -575,21 +576,21 @@ void TFEtiketDuzenle::showInTextBox(const QString& text)
 {
     // A text read from a file keeps its line breaks until the user edits it;
     // only typing and pasting go through the one-line rule.
-    const QValidator* oneLine = eYazi->validator();
-    eYazi->setValidator(nullptr);
-    eYazi->setText(text);
-    eYazi->setValidator(oneLine);
+    const QValidator* oneLine = eYazi_->validator();
+    eYazi_->setValidator(nullptr);
+    eYazi_->setText(text);
+    eYazi_->setValidator(oneLine);
 }
 
 void TFEtiketDuzenle::pressSelectTool()
 {
-    aSec->setChecked(true);
+    aSec_->setChecked(true);
     layOutPanel();
 }
 
 std::string TFEtiketDuzenle::chosenVariable() const
 {
-    const int i = eAlan->currentIndex();
+    const int i = eAlan_->currentIndex();
     if (i < 0 || i > kLastFloat - kFirstString)
         return {};
     return project_.variables[size_t(kFirstString) + size_t(i)].name;
@@ -598,32 +599,32 @@ std::string TFEtiketDuzenle::chosenVariable() const
 LabelDocument::EditorValues TFEtiketDuzenle::editorValues() const
 {
     LabelDocument::EditorValues v;
-    v.x = eX->value();
-    v.y = eY->value();
-    v.x1 = eX1->value();
-    v.y1 = eY1->value();
+    v.x = eX_->value();
+    v.y = eY_->value();
+    v.x1 = eX1_->value();
+    v.y1 = eY1_->value();
     // A font the list does not offer (from a file) stays the element's own.
     const Tbase* selected = document_->selectedElement();
     const TLettered* l = selected ? lettered(*selected) : nullptr;
-    v.fontNo = eFont->currentIndex() >= 0 ? eFont->currentText().toInt() : (l ? l->FontNo : 3);
-    if (eAlan->currentIndex() >= 0)
+    v.fontNo = eFont_->currentIndex() >= 0 ? eFont_->currentText().toInt() : (l ? l->FontNo : 3);
+    if (eAlan_->currentIndex() >= 0)
         v.variable = chosenVariable();
-    v.text = toCp1254(eYazi->text());
+    v.text = toCp1254(eYazi_->text());
     return v;
 }
 
 void TFEtiketDuzenle::surfacePressed(int x, int y)
 {
     const LabelDocument::Tool t = tool();
-    if (t == LabelDocument::Tool::Text && eYazi->text().isEmpty()) {
+    if (t == LabelDocument::Tool::Text && eYazi_->text().isEmpty()) {
         editorsArmed_ = false;
         showInTextBox(QStringLiteral("Talvek"));
         editorsArmed_ = true;
     }
     LabelDocument::Placement placement;
-    placement.fontNo = eFont->currentIndex() >= 0 ? eFont->currentText().toInt() : 3;
+    placement.fontNo = eFont_->currentIndex() >= 0 ? eFont_->currentText().toInt() : 3;
     placement.variable = chosenVariable();
-    placement.text = toCp1254(eYazi->text());
+    placement.text = toCp1254(eYazi_->text());
     switch (document_->MousePress(t, x, y, placement)) {
     case LabelDocument::Press::SlotLimit:
         messages_.ShowError("Maximum 30 Variable");
@@ -677,8 +678,8 @@ void TFEtiketDuzenle::labelPropertyChanged()
 {
     if (!editorsArmed_)
         return;
-    document_->SetLabelProperties(toCp1254(eEtiketTipi->currentText()), toCp1254(eYon->currentText()),
-                                  toCp1254(eBarkodTipi->currentText()));
+    document_->SetLabelProperties(toCp1254(eEtiketTipi_->currentText()), toCp1254(eYon_->currentText()),
+                                  toCp1254(eBarkodTipi_->currentText()));
 }
 
 void TFEtiketDuzenle::documentChanged()
@@ -687,9 +688,9 @@ void TFEtiketDuzenle::documentChanged()
     const bool armed = editorsArmed_;
     editorsArmed_ = false;
 
-    eEtiketTipi->setCurrentIndex(eEtiketTipi->findText(fromCp1254(d.LabelType)));
-    eYon->setCurrentIndex(eYon->findText(fromCp1254(d.Direction)));
-    eBarkodTipi->setCurrentIndex(eBarkodTipi->findText(fromCp1254(d.BarcodeType)));
+    eEtiketTipi_->setCurrentIndex(eEtiketTipi_->findText(fromCp1254(d.LabelType)));
+    eYon_->setCurrentIndex(eYon_->findText(fromCp1254(d.Direction)));
+    eBarkodTipi_->setCurrentIndex(eBarkodTipi_->findText(fromCp1254(d.BarcodeType)));
 
     // The size names give the rulers their millimetres: the first number
     // down the side, the second across the top, exchanged for "Vertical".
@@ -697,16 +698,16 @@ void TFEtiketDuzenle::documentChanged()
         QString side = QString::number(mm->first), top = QString::number(mm->second);
         if (d.Direction == "Vertical")
             std::swap(side, top);
-        LEn->setText(side);
-        LBoy->setText(top);
+        LEn_->setText(side);
+        LBoy_->setText(top);
     }
-    LEn->setLength(d.SurfaceHeight);
-    LBoy->setLength(d.SurfaceWidth);
+    LEn_->setLength(d.SurfaceHeight);
+    LBoy_->setLength(d.SurfaceWidth);
     surface_->setFixedSize(d.SurfaceWidth, d.SurfaceHeight);
-    eX->setMaximum(d.SurfaceWidth);
-    eX1->setMaximum(d.SurfaceWidth);
-    eY->setMaximum(d.SurfaceHeight);
-    eY1->setMaximum(d.SurfaceHeight);
+    eX_->setMaximum(d.SurfaceWidth);
+    eX1_->setMaximum(d.SurfaceWidth);
+    eY_->setMaximum(d.SurfaceHeight);
+    eY1_->setMaximum(d.SurfaceHeight);
     layOutPanel();
     editorsArmed_ = armed;
 
@@ -726,7 +727,7 @@ void TFEtiketDuzenle::documentChanged()
     preview_->setFixedSize(std::max(1, previewPicture_.width), std::max(1, previewPicture_.height));
     preview_->update();
     // A test print prints what is drawn now, whenever it compiles.
-    bYazdir->setEnabled(previewCompiles_);
+    bYazdir_->setEnabled(previewCompiles_);
 }
 
 void TFEtiketDuzenle::layOutPanel()
@@ -736,10 +737,10 @@ void TFEtiketDuzenle::layOutPanel()
     const Tbase* e = document_->selectedElement();
     bool showX = false, showY = false, showX1 = false, showY1 = false, showFont = false, showVariable = false,
          showText = false;
-    lx->setText(QStringLiteral("X"));
-    ly->setText(QStringLiteral("Y"));
-    lx1->setText(QStringLiteral("X1"));
-    ly1->setText(QStringLiteral("Y1"));
+    lx_->setText(QStringLiteral("X"));
+    ly_->setText(QStringLiteral("Y"));
+    lx1_->setText(QStringLiteral("X1"));
+    ly1_->setText(QStringLiteral("Y1"));
     if (e) {
         const ElementKind kind = e->kind();
         showX = showY = true;
@@ -749,30 +750,30 @@ void TFEtiketDuzenle::layOutPanel()
         showX1 = kind == ElementKind::Line;
         showY1 = kind == ElementKind::Line || kind == ElementKind::Barcode;
         if (kind == ElementKind::Line) {
-            lx->setText(QStringLiteral("Left"));
-            ly->setText(QStringLiteral("Top"));
-            lx1->setText(QStringLiteral("Length"));
+            lx_->setText(QStringLiteral("Left"));
+            ly_->setText(QStringLiteral("Top"));
+            lx1_->setText(QStringLiteral("Length"));
         }
         if (showY1)
-            ly1->setText(QStringLiteral("Heigth"));
+            ly1_->setText(QStringLiteral("Heigth"));
 
         const LabelDocument::EditorValues v = document_->EditorValuesOf(*e);
-        eX->setValue(v.x);
-        eY->setValue(v.y);
-        eX1->setValue(v.x1);
-        eY1->setValue(v.y1);
+        eX_->setValue(v.x);
+        eY_->setValue(v.y);
+        eX1_->setValue(v.x1);
+        eY1_->setValue(v.y1);
         if (kind != ElementKind::Line)
-            eFont->setCurrentIndex(eFont->findText(QString::number(v.fontNo)));
+            eFont_->setCurrentIndex(eFont_->findText(QString::number(v.fontNo)));
         if (v.variable) {
             int found = -1;
             for (int i = kFirstString; i <= kLastFloat && found < 0; ++i)
                 if (project_.variables[size_t(i)].name == *v.variable)
                     found = i - kFirstString;
-            eAlan->setCurrentIndex(found);
+            eAlan_->setCurrentIndex(found);
         }
         if (kind == ElementKind::Text) {
             const QString text = fromCp1254(v.text);
-            if (eYazi->text() != text)
+            if (eYazi_->text() != text)
                 showInTextBox(text);
         }
     } else {
@@ -783,8 +784,8 @@ void TFEtiketDuzenle::layOutPanel()
         showVariable = t == LabelDocument::Tool::Field || t == LabelDocument::Tool::Barcode;
         showText = t == LabelDocument::Tool::Text;
     }
-    const std::pair<QWidget*, QWidget*> pairs[] = {{lx, eX},       {ly, eY},       {lx1, eX1},    {ly1, eY1},
-                                                   {lfont, eFont}, {lAlan, eAlan}, {lYazi, eYazi}};
+    const std::pair<QWidget*, QWidget*> pairs[] = {{lx_, eX_},       {ly_, eY_},       {lx1_, eX1_},    {ly1_, eY1_},
+                                                   {lfont_, eFont_}, {lAlan_, eAlan_}, {lYazi_, eYazi_}};
     const bool shown[] = {showX, showY, showX1, showY1, showFont, showVariable, showText};
     for (size_t i = 0; i < std::size(pairs); ++i) {
         pairs[i].first->setVisible(shown[i]);
@@ -869,7 +870,7 @@ void TFEtiketDuzenle::aSaklaExecute()
 
 void TFEtiketDuzenle::bYazdirClick()
 {
-    const PrinterPort port = prCom1->isChecked() ? PrinterPort::COM1 : PrinterPort::LPT1;
+    const PrinterPort port = prCom1_->isChecked() ? PrinterPort::COM1 : PrinterPort::LPT1;
     TestPrint(document_->LabelText(), project_.variables, port, ports_, printer_, messages_);
 }
 

@@ -74,44 +74,45 @@ public:
     void bYazdirClick();
     void aCikExecute();
 
-    QAction* aSec;
-    QAction* aAlan;
-    QAction* aYazi;
-    QAction* aYatay;
-    QAction* aBarkod;
-    QAction* aSil;
-    QAction* aTemizle;
-    QAction* aExport;
-    QAction* aImport;
-    QAction* aCompile;
-    QAction* aSakla;
-    QAction* aCik;
-    QAction* aUndo;
-    QAction* aRedo;
+    // The window's actions and widgets, by their inherited names.
+    QAction* aSec() const { return aSec_; }
+    QAction* aAlan() const { return aAlan_; }
+    QAction* aYazi() const { return aYazi_; }
+    QAction* aYatay() const { return aYatay_; }
+    QAction* aBarkod() const { return aBarkod_; }
+    QAction* aSil() const { return aSil_; }
+    QAction* aTemizle() const { return aTemizle_; }
+    QAction* aExport() const { return aExport_; }
+    QAction* aImport() const { return aImport_; }
+    QAction* aCompile() const { return aCompile_; }
+    QAction* aSakla() const { return aSakla_; }
+    QAction* aCik() const { return aCik_; }
+    QAction* aUndo() const { return aUndo_; }
+    QAction* aRedo() const { return aRedo_; }
 
-    QSpinBox* eX;
-    QSpinBox* eY;
-    QSpinBox* eX1;
-    QSpinBox* eY1;
-    QComboBox* eFont;
-    QComboBox* eAlan;
-    QLineEdit* eYazi;
-    QLabel* lx;
-    QLabel* ly;
-    QLabel* lx1;
-    QLabel* ly1;
-    QLabel* lfont;
-    QLabel* lAlan;
-    QLabel* lYazi;
-    QComboBox* eEtiketTipi;
-    QComboBox* eYon;
-    QComboBox* eBarkodTipi;
-    QPushButton* bYazdir;
-    QGroupBox* prsecim;
-    QRadioButton* prLpt1;
-    QRadioButton* prCom1;
-    RulerLabel* LEn;
-    RulerLabel* LBoy;
+    QSpinBox* eX() const { return eX_; }
+    QSpinBox* eY() const { return eY_; }
+    QSpinBox* eX1() const { return eX1_; }
+    QSpinBox* eY1() const { return eY1_; }
+    QComboBox* eFont() const { return eFont_; }
+    QComboBox* eAlan() const { return eAlan_; }
+    QLineEdit* eYazi() const { return eYazi_; }
+    QLabel* lx() const { return lx_; }
+    QLabel* ly() const { return ly_; }
+    QLabel* lx1() const { return lx1_; }
+    QLabel* ly1() const { return ly1_; }
+    QLabel* lfont() const { return lfont_; }
+    QLabel* lAlan() const { return lAlan_; }
+    QLabel* lYazi() const { return lYazi_; }
+    QComboBox* eEtiketTipi() const { return eEtiketTipi_; }
+    QComboBox* eYon() const { return eYon_; }
+    QComboBox* eBarkodTipi() const { return eBarkodTipi_; }
+    QPushButton* bYazdir() const { return bYazdir_; }
+    QGroupBox* prsecim() const { return prsecim_; }
+    QRadioButton* prLpt1() const { return prLpt1_; }
+    QRadioButton* prCom1() const { return prCom1_; }
+    RulerLabel* LEn() const { return LEn_; }
+    RulerLabel* LBoy() const { return LBoy_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -176,6 +177,43 @@ private:
     bool editorsArmed_ = true;
     bool closing_ = false;
 
+    QAction* aSec_ = nullptr;
+    QAction* aAlan_ = nullptr;
+    QAction* aYazi_ = nullptr;
+    QAction* aYatay_ = nullptr;
+    QAction* aBarkod_ = nullptr;
+    QAction* aSil_ = nullptr;
+    QAction* aTemizle_ = nullptr;
+    QAction* aExport_ = nullptr;
+    QAction* aImport_ = nullptr;
+    QAction* aCompile_ = nullptr;
+    QAction* aSakla_ = nullptr;
+    QAction* aCik_ = nullptr;
+    QAction* aUndo_ = nullptr;
+    QAction* aRedo_ = nullptr;
+    QSpinBox* eX_ = nullptr;
+    QSpinBox* eY_ = nullptr;
+    QSpinBox* eX1_ = nullptr;
+    QSpinBox* eY1_ = nullptr;
+    QComboBox* eFont_ = nullptr;
+    QComboBox* eAlan_ = nullptr;
+    QLineEdit* eYazi_ = nullptr;
+    QLabel* lx_ = nullptr;
+    QLabel* ly_ = nullptr;
+    QLabel* lx1_ = nullptr;
+    QLabel* ly1_ = nullptr;
+    QLabel* lfont_ = nullptr;
+    QLabel* lAlan_ = nullptr;
+    QLabel* lYazi_ = nullptr;
+    QComboBox* eEtiketTipi_ = nullptr;
+    QComboBox* eYon_ = nullptr;
+    QComboBox* eBarkodTipi_ = nullptr;
+    QPushButton* bYazdir_ = nullptr;
+    QGroupBox* prsecim_ = nullptr;
+    QRadioButton* prLpt1_ = nullptr;
+    QRadioButton* prCom1_ = nullptr;
+    RulerLabel* LEn_ = nullptr;
+    RulerLabel* LBoy_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QStyle* compactButtons_ = nullptr;
     QActionGroup* tools_ = nullptr;

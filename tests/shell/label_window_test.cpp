@@ -139,22 +139,22 @@ TEST_F(LabelWindowTest, OpensOnAnEmptyLabel)
     EXPECT_TRUE(QDir(QString::fromStdString(project.defaultFolder)).exists());
     // "Et40x20" "Horizontal": 20 mm wide and 40 mm high on the screen.
     EXPECT_EQ(window->surface()->size(), QSize(76, 151));
-    EXPECT_EQ(window->LEn->text(), "40");
-    EXPECT_EQ(window->LBoy->text(), "20");
-    EXPECT_EQ(window->LEn->height(), 151);
-    EXPECT_EQ(window->eEtiketTipi->currentText(), "Et40x20");
-    EXPECT_EQ(window->eEtiketTipi->count(), 12);
-    EXPECT_EQ(window->eYon->currentText(), "Horizontal");
-    EXPECT_EQ(window->eBarkodTipi->currentText(), "ITF25");
-    EXPECT_EQ(window->eAlan->count(), 100);
-    EXPECT_EQ(window->eAlan->itemText(0), "str01 | str01");
-    EXPECT_TRUE(window->aSec->isChecked());
-    for (QWidget* w : std::initializer_list<QWidget*>{window->eX, window->eY, window->eX1, window->eY1, window->eFont,
-                                                      window->eAlan, window->eYazi})
+    EXPECT_EQ(window->LEn()->text(), "40");
+    EXPECT_EQ(window->LBoy()->text(), "20");
+    EXPECT_EQ(window->LEn()->height(), 151);
+    EXPECT_EQ(window->eEtiketTipi()->currentText(), "Et40x20");
+    EXPECT_EQ(window->eEtiketTipi()->count(), 12);
+    EXPECT_EQ(window->eYon()->currentText(), "Horizontal");
+    EXPECT_EQ(window->eBarkodTipi()->currentText(), "ITF25");
+    EXPECT_EQ(window->eAlan()->count(), 100);
+    EXPECT_EQ(window->eAlan()->itemText(0), "str01 | str01");
+    EXPECT_TRUE(window->aSec()->isChecked());
+    for (QWidget* w : std::initializer_list<QWidget*>{window->eX(), window->eY(), window->eX1(), window->eY1(),
+                                                      window->eFont(), window->eAlan(), window->eYazi()})
         EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
     // Nothing to save, nothing asked.
     EXPECT_FALSE(window->HasUnsavedChanges());
-    window->aCik->trigger();
+    window->aCik()->trigger();
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(messages.shown.empty());
 }
@@ -162,97 +162,97 @@ TEST_F(LabelWindowTest, OpensOnAnEmptyLabel)
 TEST_F(LabelWindowTest, VerticalSurfaceLimitsTheCoordinates)
 {
     open("");
-    window->eEtiketTipi->setCurrentText("Et30x60");
-    window->eYon->setCurrentText("Vertical");
+    window->eEtiketTipi()->setCurrentText("Et30x60");
+    window->eYon()->setCurrentText("Vertical");
     EXPECT_EQ(window->surface()->size(), QSize(113, 227));
-    EXPECT_EQ(window->LEn->text(), "60");
-    EXPECT_EQ(window->LBoy->text(), "30");
-    EXPECT_EQ(window->eX->maximum(), 113);
-    EXPECT_EQ(window->eY->maximum(), 227);
+    EXPECT_EQ(window->LEn()->text(), "60");
+    EXPECT_EQ(window->LBoy()->text(), "30");
+    EXPECT_EQ(window->eX()->maximum(), 113);
+    EXPECT_EQ(window->eY()->maximum(), 227);
 
     // A coordinate typed beyond the surface is refused at the digit that
     // passes its edge; one set beyond it stops at the edge.
-    click(window->aYatay, 20, 30);
-    window->eX->setFocus();
-    window->eX->selectAll();
-    QTest::keyClicks(window->eX, "500");
-    EXPECT_EQ(window->eX->value(), 50);
+    click(window->aYatay(), 20, 30);
+    window->eX()->setFocus();
+    window->eX()->selectAll();
+    QTest::keyClicks(window->eX(), "500");
+    EXPECT_EQ(window->eX()->value(), 50);
     EXPECT_EQ(box(0), (std::array<int, 4>{50, 30, 60, 20}));
-    window->eX->setValue(500);
+    window->eX()->setValue(500);
     EXPECT_EQ(box(0), (std::array<int, 4>{113, 30, 123, 20}));
     // Negative sizes cannot be typed either.
-    window->eX1->setValue(-5);
+    window->eX1()->setValue(-5);
     EXPECT_EQ(box(0), (std::array<int, 4>{113, 30, 113, 20}));
 }
 
 TEST_F(LabelWindowTest, PlacingElementsAndTheirPanels)
 {
     open("");
-    click(window->aYatay, 60, 30);
+    click(window->aYatay(), 60, 30);
     EXPECT_EQ(box(0), (std::array<int, 4>{60, 30, 70, 20}));
-    EXPECT_TRUE(window->aSec->isChecked());
+    EXPECT_TRUE(window->aSec()->isChecked());
     EXPECT_EQ(window->document().selectedIndex(), 0);
     // The line's panel.
-    EXPECT_EQ(window->lx->text(), "Left");
-    EXPECT_EQ(window->ly->text(), "Top");
-    EXPECT_EQ(window->lx1->text(), "Length");
-    EXPECT_EQ(window->ly1->text(), "Heigth");
-    EXPECT_EQ(window->eX1->value(), 10);
-    EXPECT_EQ(window->eY1->value(), 10);
-    EXPECT_TRUE(window->eX1->isVisible());
-    EXPECT_FALSE(window->eFont->isVisible());
+    EXPECT_EQ(window->lx()->text(), "Left");
+    EXPECT_EQ(window->ly()->text(), "Top");
+    EXPECT_EQ(window->lx1()->text(), "Length");
+    EXPECT_EQ(window->ly1()->text(), "Heigth");
+    EXPECT_EQ(window->eX1()->value(), 10);
+    EXPECT_EQ(window->eY1()->value(), 10);
+    EXPECT_TRUE(window->eX1()->isVisible());
+    EXPECT_FALSE(window->eFont()->isVisible());
 
     // A field of the chosen variable in the chosen font; its panel at once.
-    window->aAlan->trigger();
-    window->eAlan->setCurrentIndex(31); // int02
-    window->eFont->setCurrentText("5");
-    click(window->aAlan, 10, 120);
+    window->aAlan()->trigger();
+    window->eAlan()->setCurrentIndex(31); // int02
+    window->eFont()->setCurrentText("5");
+    click(window->aAlan(), 10, 120);
     ASSERT_EQ(design().Elements.size(), 2u);
     EXPECT_EQ(element(1).kind(), ElementKind::Field);
     EXPECT_EQ(lettered(element(1))->Text, "int02");
     EXPECT_EQ(lettered(element(1))->FontNo, 5);
-    EXPECT_EQ(window->lx->text(), "X");
-    EXPECT_TRUE(window->eAlan->isVisible());
-    EXPECT_FALSE(window->eX1->isVisible());
-    EXPECT_FALSE(window->eY1->isVisible());
+    EXPECT_EQ(window->lx()->text(), "X");
+    EXPECT_TRUE(window->eAlan()->isVisible());
+    EXPECT_FALSE(window->eX1()->isVisible());
+    EXPECT_FALSE(window->eY1()->isVisible());
 
     // A text with an empty editor prints "Talvek".
-    window->aYazi->trigger();
-    window->eYazi->clear();
-    click(window->aYazi, 10, 140);
+    window->aYazi()->trigger();
+    window->eYazi()->clear();
+    click(window->aYazi(), 10, 140);
     EXPECT_EQ(lettered(element(2))->Text, "Talvek");
-    EXPECT_TRUE(window->eYazi->isVisible());
+    EXPECT_TRUE(window->eYazi()->isVisible());
 
     // A barcode: Height of the bars, Variable and Font.
-    click(window->aBarkod, 10, 100);
+    click(window->aBarkod(), 10, 100);
     EXPECT_EQ(element(3).kind(), ElementKind::Barcode);
-    EXPECT_EQ(window->ly1->text(), "Heigth");
-    EXPECT_EQ(window->eY1->value(), 40);
-    EXPECT_TRUE(window->eY1->isVisible());
-    EXPECT_FALSE(window->eX1->isVisible());
+    EXPECT_EQ(window->ly1()->text(), "Heigth");
+    EXPECT_EQ(window->eY1()->value(), 40);
+    EXPECT_TRUE(window->eY1()->isVisible());
+    EXPECT_FALSE(window->eX1()->isVisible());
 
     // The panel follows every selection, not only drags.
-    click(window->aSec, 65, 25);
-    EXPECT_EQ(window->lx->text(), "Left");
-    EXPECT_TRUE(window->eX1->isVisible());
+    click(window->aSec(), 65, 25);
+    EXPECT_EQ(window->lx()->text(), "Left");
+    EXPECT_TRUE(window->eX1()->isVisible());
 }
 
 TEST_F(LabelWindowTest, VariableSlotsAndElementLimits)
 {
     open("");
     for (int i = 0; i < 14; ++i)
-        click(window->aBarkod, 10, 100);
-    click(window->aAlan, 10, 30); // 29 slots
-    click(window->aBarkod, 10, 100);
+        click(window->aBarkod(), 10, 100);
+    click(window->aAlan(), 10, 30); // 29 slots
+    click(window->aBarkod(), 10, 100);
     EXPECT_EQ(messages.errors(), std::vector<std::string>{"Maximum 30 Variable"});
-    EXPECT_TRUE(window->aSec->isChecked());
-    click(window->aAlan, 10, 30); // 30 slots
-    click(window->aAlan, 10, 30);
+    EXPECT_TRUE(window->aSec()->isChecked());
+    click(window->aAlan(), 10, 30); // 30 slots
+    click(window->aAlan(), 10, 30);
     EXPECT_EQ(messages.errors().size(), 2u);
     EXPECT_EQ(design().VariableSlots(), 30);
 
     window->document().Reset(lines(100));
-    click(window->aYatay, 5, 5);
+    click(window->aYatay(), 5, 5);
     EXPECT_EQ(messages.errors().back(), "Unexpected matrix error");
     EXPECT_EQ(design().Elements.size(), 100u);
 }
@@ -260,14 +260,14 @@ TEST_F(LabelWindowTest, VariableSlotsAndElementLimits)
 TEST_F(LabelWindowTest, OverlapsDraggingAndUndoKeys)
 {
     open("");
-    click(window->aYatay, 50, 50);
-    click(window->aYatay, 55, 45);
-    click(window->aSec, 57, 43);
+    click(window->aYatay(), 50, 50);
+    click(window->aYatay(), 55, 45);
+    click(window->aSec(), 57, 43);
     EXPECT_EQ(window->document().selectedIndex(), 1);
 
     drag({57, 43}, {67, 63});
     EXPECT_EQ(box(1), (std::array<int, 4>{65, 65, 75, 55}));
-    EXPECT_EQ(window->eX->value(), 65);
+    EXPECT_EQ(window->eX()->value(), 65);
 
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(box(1), (std::array<int, 4>{55, 45, 65, 35}));
@@ -278,7 +278,7 @@ TEST_F(LabelWindowTest, OverlapsDraggingAndUndoKeys)
     EXPECT_EQ(box(1), (std::array<int, 4>{65, 65, 75, 55}));
 
     // A click on empty surface deselects; the next drag moves nothing.
-    click(window->aSec, 70, 140);
+    click(window->aSec(), 70, 140);
     EXPECT_EQ(window->document().selectedIndex(), -1);
     drag({70, 140}, {20, 20});
     EXPECT_EQ(box(0), (std::array<int, 4>{50, 50, 60, 40}));
@@ -288,19 +288,19 @@ TEST_F(LabelWindowTest, OverlapsDraggingAndUndoKeys)
 TEST_F(LabelWindowTest, LineEditorsMoveOrResize)
 {
     open("");
-    click(window->aYatay, 50, 50);
-    window->eX->setFocus();
-    window->eX->setValue(20);
+    click(window->aYatay(), 50, 50);
+    window->eX()->setFocus();
+    window->eX()->setValue(20);
     EXPECT_EQ(box(0), (std::array<int, 4>{20, 50, 30, 40}));
-    window->eX1->setFocus();
-    window->eX1->setValue(40);
+    window->eX1()->setFocus();
+    window->eX1()->setValue(40);
     EXPECT_EQ(box(0), (std::array<int, 4>{20, 50, 60, 40}));
-    window->eY1->setValue(3);
+    window->eY1()->setValue(3);
     EXPECT_EQ(box(0), (std::array<int, 4>{20, 50, 60, 47}));
     // Several steps in one editor undo together.
-    window->eX->setValue(21);
-    window->eX->setValue(22);
-    window->aUndo->trigger();
+    window->eX()->setValue(21);
+    window->eX()->setValue(22);
+    window->aUndo()->trigger();
     EXPECT_EQ(box(0), (std::array<int, 4>{20, 50, 60, 47}));
 }
 
@@ -308,17 +308,17 @@ TEST_F(LabelWindowTest, DeleteAndClearAsk)
 {
     open("");
     // Nothing selected: nothing asked, nothing removed.
-    click(window->aYatay, 50, 50);
-    click(window->aSec, 5, 140);
-    window->aSil->trigger();
+    click(window->aYatay(), 50, 50);
+    click(window->aSec(), 5, 140);
+    window->aSil()->trigger();
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(design().Elements.size(), 1u);
 
-    click(window->aSec, 51, 49);
+    click(window->aSec(), 51, 49);
     messages.answers = {AnswerNo, AnswerYes};
-    window->aSil->trigger();
+    window->aSil()->trigger();
     EXPECT_EQ(design().Elements.size(), 1u);
-    window->aSil->trigger();
+    window->aSil()->trigger();
     EXPECT_TRUE(design().Elements.empty());
     EXPECT_EQ(window->document().currentIndex(), 0);
     EXPECT_EQ(window->document().selectedIndex(), -1);
@@ -327,18 +327,18 @@ TEST_F(LabelWindowTest, DeleteAndClearAsk)
 
     // Clear on an empty design asks nothing.
     const size_t asked = messages.shown.size();
-    window->aTemizle->trigger();
+    window->aTemizle()->trigger();
     EXPECT_EQ(messages.shown.size(), asked);
 
-    click(window->aYatay, 50, 50);
-    click(window->aBarkod, 10, 100);
+    click(window->aYatay(), 50, 50);
+    click(window->aBarkod(), 10, 100);
     messages.answers = {AnswerNo, AnswerYes};
-    window->aTemizle->trigger();
+    window->aTemizle()->trigger();
     EXPECT_EQ(design().Elements.size(), 2u);
-    window->aTemizle->trigger();
+    window->aTemizle()->trigger();
     EXPECT_TRUE(design().Elements.empty());
     EXPECT_EQ(messages.shown.back().message, "Delete the all item?");
-    window->aUndo->trigger();
+    window->aUndo()->trigger();
     EXPECT_EQ(design().Elements.size(), 2u);
 }
 
@@ -348,10 +348,10 @@ TEST_F(LabelWindowTest, CompileTakesTheSavedLabelSaveTheDrawing)
     addElement(first, ElementKind::Text, 10, 30, 40, 20, "OLD", 3);
     const std::string firstText = BuildLabelText(first, project.variables);
     open(firstText);
-    click(window->aYatay, 50, 50);
+    click(window->aYatay(), 50, 50);
 
     // Compile without Save compiles the label text as last saved.
-    window->aCompile->trigger();
+    window->aCompile()->trigger();
     std::string expected;
     ASSERT_TRUE(CompileLabel(firstText, project.variables, LabelMode::Image, expected));
     EXPECT_EQ(project.labelData, expected);
@@ -361,7 +361,7 @@ TEST_F(LabelWindowTest, CompileTakesTheSavedLabelSaveTheDrawing)
     EXPECT_EQ(messages.shown[0].message, "Label Data Completed...");
 
     // Save stores the drawing and compiles it, without a message.
-    window->aSakla->trigger();
+    window->aSakla()->trigger();
     EXPECT_EQ(project.labelText, window->document().LabelText());
     EXPECT_EQ(window->savedLabelText(), project.labelText);
     ASSERT_TRUE(CompileLabel(project.labelText, project.variables, LabelMode::Image, expected));
@@ -375,7 +375,7 @@ TEST_F(LabelWindowTest, CompileTakesTheSavedLabelSaveTheDrawing)
     for (int i = 0; i < 100; ++i)
         addElement(large, ElementKind::Text, 5, 20 + i, 40, 10 + i, std::string(60, 'W'), 3);
     window->document().Reset(large);
-    window->aSakla->trigger();
+    window->aSakla()->trigger();
     EXPECT_EQ(messages.errors().back(), "Not Compiled..!\rFile Size max: 5 Kbyte");
     EXPECT_TRUE(project.labelData.empty());
     EXPECT_EQ(project.labelText, window->document().LabelText());
@@ -390,10 +390,10 @@ TEST_F(LabelWindowTest, ImportReplacesTheDrawingAndExportRewritesTheFile)
     const std::string file = put("imported.ini", imported);
 
     open("");
-    click(window->aYatay, 50, 50);
-    window->aSakla->trigger();
+    click(window->aYatay(), 50, 50);
+    window->aSakla()->trigger();
     dialogs.paths = {file};
-    window->aImport->trigger();
+    window->aImport()->trigger();
     ASSERT_EQ(dialogs.requests.size(), 1u);
     EXPECT_FALSE(dialogs.requests[0].save);
     EXPECT_EQ(dialogs.requests[0].title, "Select the design file...");
@@ -401,16 +401,16 @@ TEST_F(LabelWindowTest, ImportReplacesTheDrawingAndExportRewritesTheFile)
     EXPECT_EQ(dialogs.requests[0].defaultExtension, "ini");
     ASSERT_EQ(design().Elements.size(), 2u);
     EXPECT_EQ(lettered(element(0))->Text, "IMPORTED");
-    EXPECT_EQ(window->eEtiketTipi->currentText(), "Et60x60");
+    EXPECT_EQ(window->eEtiketTipi()->currentText(), "Et60x60");
     EXPECT_EQ(window->surface()->size(), QSize(227, 227));
     EXPECT_EQ(window->windowTitle().toStdString(), "Label Desing [" + file + "]");
     EXPECT_EQ(window->currentDesignFile(), file);
 
     // Export into the file just imported rewrites it with the drawing.
-    click(window->aYatay, 100, 150);
+    click(window->aYatay(), 100, 150);
     messages.answers = {AnswerNo};
     dialogs.paths = {file};
-    window->aExport->trigger();
+    window->aExport()->trigger();
     ASSERT_EQ(dialogs.requests.size(), 2u);
     EXPECT_TRUE(dialogs.requests[1].save);
     EXPECT_EQ(dialogs.requests[1].title, "Design FileName");
@@ -426,23 +426,23 @@ TEST_F(LabelWindowTest, ImportReplacesTheDrawingAndExportRewritesTheFile)
     writeFile(cut, readFile(file).substr(0, readFile(file).find("[1]")));
     messages.answers = {AnswerNo};
     dialogs.paths = {cut};
-    window->aImport->trigger();
+    window->aImport()->trigger();
     EXPECT_EQ(messages.errors().back(), "Label File open error.");
     ASSERT_EQ(design().Elements.size(), 1u);
     EXPECT_EQ(lettered(element(0))->Text, "IMPORTED");
-    window->aUndo->trigger();
+    window->aUndo()->trigger();
     EXPECT_EQ(design().Elements.size(), 3u);
 }
 
 TEST_F(LabelWindowTest, UnsavedChangesAreAskedAbout)
 {
     open("");
-    click(window->aYatay, 50, 50);
+    click(window->aYatay(), 50, 50);
     ASSERT_TRUE(window->HasUnsavedChanges());
 
     // Exit: No keeps the window open.
     messages.answers = {AnswerNo};
-    window->aCik->trigger();
+    window->aCik()->trigger();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(messages.shown.back().message, "Are you sure to exit without saving change ?");
 
@@ -451,7 +451,7 @@ TEST_F(LabelWindowTest, UnsavedChangesAreAskedAbout)
     const std::string other = put("other.ini", lines(3));
     messages.answers = {AnswerYes};
     dialogs.paths = {saved, other};
-    window->aImport->trigger();
+    window->aImport()->trigger();
     EXPECT_EQ(messages.shown.back().message, "Would you like to save changes?");
     ASSERT_EQ(dialogs.requests.size(), 2u);
     EXPECT_TRUE(dialogs.requests[0].save);
@@ -465,7 +465,7 @@ TEST_F(LabelWindowTest, UnsavedChangesAreAskedAbout)
     const std::string exported = dir.path("exported.ini");
     messages.answers = {AnswerYes};
     dialogs.paths = {exported};
-    window->aExport->trigger();
+    window->aExport()->trigger();
     EXPECT_EQ(messages.shown.back().message, "Do you want to save change to current file?");
     LabelDesign rewritten;
     ASSERT_TRUE(ImportDesign(rewritten, other, project.variables, messages));
@@ -473,7 +473,7 @@ TEST_F(LabelWindowTest, UnsavedChangesAreAskedAbout)
     EXPECT_TRUE(QFile::exists(QString::fromStdString(exported)));
 
     // Once saved, nothing is asked; Escape closes like Exit.
-    window->aSakla->trigger();
+    window->aSakla()->trigger();
     const size_t asked = messages.shown.size();
     QTest::keyClick(window.get(), Qt::Key_Escape);
     EXPECT_FALSE(window->isVisible());
@@ -485,12 +485,12 @@ TEST_F(LabelWindowTest, TextsKeepLineBreaksAndEveryByte)
     // A line break cannot be typed or pasted into a text: it prints on one
     // line, so each break becomes a space.
     open("");
-    click(window->aYazi, 10, 40);
-    window->eYazi->setFocus();
-    window->eYazi->selectAll();
+    click(window->aYazi(), 10, 40);
+    window->eYazi()->setFocus();
+    window->eYazi()->selectAll();
     QGuiApplication::clipboard()->setText("Line 1\r\nLine 2\nLine 3");
-    QTest::keyClick(window->eYazi, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(window->eYazi->text(), "Line 1 Line 2 Line 3");
+    QTest::keyClick(window->eYazi(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(window->eYazi()->text(), "Line 1 Line 2 Line 3");
     EXPECT_EQ(lettered(element(0))->Text, "Line 1 Line 2 Line 3");
 
     // One that comes with a label text (from a design file) is kept byte for
@@ -498,8 +498,8 @@ TEST_F(LabelWindowTest, TextsKeepLineBreaksAndEveryByte)
     LabelDesign broken;
     addElement(broken, ElementKind::Text, 10, 40, 40, 30, "A\r\nB", 3);
     open(BuildLabelText(broken, project.variables));
-    click(window->aSec, 11, 39);
-    window->aSakla->trigger();
+    click(window->aSec(), 11, 39);
+    window->aSakla()->trigger();
     EXPECT_EQ(project.labelText.find_first_of("\r\n"), std::string::npos);
     EXPECT_EQ(lettered(element(0))->Text, "A\r\nB");
     open(project.labelText);
@@ -513,9 +513,9 @@ TEST_F(LabelWindowTest, TextsKeepLineBreaksAndEveryByte)
     LabelDesign d;
     addElement(d, ElementKind::Text, 10, 40, 60, 30, all, 3);
     open(BuildLabelText(d, project.variables));
-    click(window->aSec, 11, 39);
-    EXPECT_EQ(window->eYazi->text(), fromCp1254(lettered(element(0))->Text));
-    window->aSakla->trigger();
+    click(window->aSec(), 11, 39);
+    EXPECT_EQ(window->eYazi()->text(), fromCp1254(lettered(element(0))->Text));
+    window->aSakla()->trigger();
     std::string back = lettered(element(0))->Text;
     EXPECT_EQ(back.size(), all.size());
     EXPECT_EQ(project.labelText.find_first_of("\r\n"), std::string::npos);
@@ -525,11 +525,11 @@ TEST_F(LabelWindowTest, TextsKeepLineBreaksAndEveryByte)
 TEST_F(LabelWindowTest, TestPrintSendsTheDrawing)
 {
     open("");
-    EXPECT_TRUE(window->bYazdir->isEnabled());
+    EXPECT_TRUE(window->bYazdir()->isEnabled());
     project.variables[kFirstInteger].initialValue = "77";
-    click(window->aAlan, 10, 40);
-    window->eAlan->setCurrentIndex(30); // int01
-    window->bYazdir->click();
+    click(window->aAlan(), 10, 40);
+    window->eAlan()->setCurrentIndex(30); // int01
+    window->bYazdir()->click();
     ASSERT_EQ(printer.sent.size(), 1u);
     EXPECT_EQ(printer.sent[0].first, "/dev/test-lpt");
     std::string stream;
@@ -537,15 +537,15 @@ TEST_F(LabelWindowTest, TestPrintSendsTheDrawing)
     EXPECT_EQ(printer.sent[0].second, stream);
     EXPECT_NE(stream.find("77\r"), std::string::npos);
 
-    window->prCom1->setChecked(true);
+    window->prCom1()->setChecked(true);
     printer.failure = "lp: no such queue";
-    window->bYazdir->click();
+    window->bYazdir()->click();
     EXPECT_EQ(messages.errors().back(), "COM1: portuna eri\xFEimde hata olu\xFEtu.\rlp: no such queue");
 
     // A drawing that does not compile cannot be printed.
     open("#1#cnt=1\\#DegiskenCnt=1\\#EtiketTipi=Et40x20\\#EtiketYon=Horizontal\\#BarkodTipi=ITF25\\"
          "#width=76\\#height=151\\#Tip=Alan\\#alan=str01\\#font=999\\#x=5\\#y=30\\#x1=20\\#y1=20\\#2");
-    EXPECT_FALSE(window->bYazdir->isEnabled());
+    EXPECT_FALSE(window->bYazdir()->isEnabled());
     EXPECT_EQ(window->previewPicture().width, 0);
 }
 
@@ -564,7 +564,7 @@ TEST_F(LabelWindowTest, PreviewFollowsEachEdit)
                 return &p;
         return nullptr;
     };
-    click(window->aYazi, 10, 60);
+    click(window->aYazi(), 10, 60);
     const Primitive* text = printed();
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text.rotation, 90);
@@ -577,7 +577,7 @@ TEST_F(LabelWindowTest, PreviewFollowsEachEdit)
     EXPECT_LT(text->at.x, before.x);
     EXPECT_GT(text->at.y, before.y);
 
-    window->eYon->setCurrentText("Vertical");
+    window->eYon()->setCurrentText("Vertical");
     text = printed();
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text.rotation, 0);
@@ -588,30 +588,30 @@ TEST_F(LabelWindowTest, PreviewFollowsEachEdit)
 TEST_F(LabelWindowTest, OneUndoHistoryWhereverTheFocusIs)
 {
     open("");
-    click(window->aYazi, 10, 60); // "Talvek"
-    window->eYazi->setFocus();
-    window->eYazi->selectAll();
-    QTest::keyClicks(window->eYazi, "AB");
+    click(window->aYazi(), 10, 60); // "Talvek"
+    window->eYazi()->setFocus();
+    window->eYazi()->selectAll();
+    QTest::keyClicks(window->eYazi(), "AB");
     ASSERT_EQ(lettered(element(0))->Text, "AB");
-    EXPECT_EQ(window->aUndo->text(), "Undo");
-    EXPECT_EQ(window->aUndo->toolTip(), "Undo Edit Text (Ctrl+Z)");
+    EXPECT_EQ(window->aUndo()->text(), "Undo");
+    EXPECT_EQ(window->aUndo()->toolTip(), "Undo Edit Text (Ctrl+Z)");
 
-    QTest::keyClick(window->eYazi, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(window->eYazi(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(lettered(element(0))->Text, "Talvek");
-    EXPECT_EQ(window->eYazi->text(), "Talvek");
-    EXPECT_EQ(window->aRedo->toolTip(), "Redo Edit Text (Ctrl+Y)");
-    QTest::keyClick(window->eYazi, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(window->eYazi()->text(), "Talvek");
+    EXPECT_EQ(window->aRedo()->toolTip(), "Redo Edit Text (Ctrl+Y)");
+    QTest::keyClick(window->eYazi(), Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(lettered(element(0))->Text, "AB");
-    EXPECT_EQ(window->eYazi->text(), "AB");
+    EXPECT_EQ(window->eYazi()->text(), "AB");
 
     // The same in a number box, and from the surface after it.
-    window->eX->setFocus();
-    window->eX->selectAll();
-    QTest::keyClicks(window->eX, "25");
+    window->eX()->setFocus();
+    window->eX()->selectAll();
+    QTest::keyClicks(window->eX(), "25");
     ASSERT_EQ(element(0).X, 25);
-    QTest::keyClick(window->eX, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(window->eX(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(element(0).X, 10);
-    EXPECT_EQ(window->eX->value(), 10);
+    EXPECT_EQ(window->eX()->value(), 10);
     key(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(element(0).X, 25);
     key(Qt::Key_Z, Qt::ControlModifier);
@@ -626,25 +626,25 @@ TEST_F(LabelWindowTest, OneUndoHistoryWhereverTheFocusIs)
 TEST_F(LabelWindowTest, CornerSquaresResize)
 {
     open("");
-    click(window->aYatay, 30, 50); // 30..40 x 40..50
+    click(window->aYatay(), 30, 50); // 30..40 x 40..50
     window->surface()->setFocus();
     mouse(QEvent::MouseMove, {41, 51}, Qt::NoButton);
     EXPECT_EQ(window->surface()->cursor().shape(), Qt::SizeFDiagCursor);
     drag({41, 51}, {61, 54});
     EXPECT_EQ(box(0), (std::array<int, 4>{30, 53, 60, 40}));
-    EXPECT_EQ(window->eX1->value(), 30);
-    EXPECT_EQ(window->eY1->value(), 13);
+    EXPECT_EQ(window->eX1()->value(), 30);
+    EXPECT_EQ(window->eY1()->value(), 13);
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(box(0), (std::array<int, 4>{30, 50, 40, 40}));
-    EXPECT_EQ(window->eX1->value(), 10);
+    EXPECT_EQ(window->eX1()->value(), 10);
 
-    click(window->aBarkod, 10, 140);
-    const int before = window->eY1->value();
+    click(window->aBarkod(), 10, 140);
+    const int before = window->eY1()->value();
     const int top = element(1).Y1;
     mouse(QEvent::MouseMove, {element(1).X1 + 1, top - 1}, Qt::NoButton);
     EXPECT_EQ(window->surface()->cursor().shape(), Qt::SizeVerCursor);
     drag({element(1).X1 + 1, top - 1}, {element(1).X1 + 1, top - 21});
-    EXPECT_EQ(window->eY1->value(), before + 20);
+    EXPECT_EQ(window->eY1()->value(), before + 20);
     EXPECT_EQ(element(1).Y1, top - 20);
 }
 
@@ -686,12 +686,12 @@ TEST_F(LabelWindowTest, CaptionsFitAndEveryToolHasItsPicture)
 {
     open("");
     EXPECT_EQ(window->size(), QSize(750, 560));
-    click(window->aBarkod, 10, 140);
-    window->eEtiketTipi->setCurrentText("Et100x125");
-    EXPECT_EQ(window->aUndo->text(), "Undo");
-    for (QAction* tool : {window->aSec, window->aYatay, window->aYazi}) {
+    click(window->aBarkod(), 10, 140);
+    window->eEtiketTipi()->setCurrentText("Et100x125");
+    EXPECT_EQ(window->aUndo()->text(), "Undo");
+    for (QAction* tool : {window->aSec(), window->aYatay(), window->aYazi()}) {
         SCOPED_TRACE(tool->text().toStdString());
-        if (tool != window->aSec)
+        if (tool != window->aSec())
             click(tool, 20, 40);
         QApplication::processEvents();
         const std::vector<std::string> clipped = ClippedCaptions(window.get());

@@ -255,7 +255,7 @@ TEST_F(MainFormTest, LabelOpensTheLabelWindowOnTheProjectsLabel)
         opened = true;
         EXPECT_EQ(label->savedLabelText(), project.labelText);
         EXPECT_EQ(label->document().design().Elements.size(), 5u);
-        label->aCik->trigger();
+        label->aCik()->trigger();
     });
     trigger("aEtiket");
     EXPECT_TRUE(opened);
@@ -440,7 +440,7 @@ TEST_F(MainFormTest, LabelVersionAndTimerChangesAskBeforeTheyAreDropped)
                 design.LabelType = design.LabelType == "Et60x60" ? "Et40x60" : "Et60x60";
                 label->document().Reset(design);
                 if (save)
-                    label->aSakla->trigger();
+                    label->aSakla()->trigger();
                 else
                     messages.answers = {AnswerYes}; // to leaving without saving
                 label->close();
