@@ -25,7 +25,7 @@ void RulerLabel::setText(const QString& text)
     update();
 }
 
-void RulerLabel::setLength(int pixels)
+void RulerLabel::SetLength(int pixels)
 {
     if (turned_)
         setFixedHeight(pixels);

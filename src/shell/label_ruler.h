@@ -13,7 +13,7 @@ public:
     RulerLabel(const QString& name, bool turned, QWidget* parent);
     QString text() const { return text_; }
     void setText(const QString& text);
-    void setLength(int pixels);
+    void SetLength(int pixels);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -46,7 +46,7 @@ namespace qvt {
 
 namespace {
 
-QString localPath(const std::string& path)
+QString LocalPath(const std::string& path)
 {
     return QFile::decodeName(QByteArray(path.data(), qsizetype(path.size())));
 }
@@ -98,7 +98,7 @@ public:
 // The longest input the machines read into each variable, by variable index:
 // a value of that length is what a barcode of the variable prints when it
 // has no initial value.
-std::map<int, int> inputLengthsOf(const ProjectState& project)
+std::map<int, int> InputLengthsOf(const ProjectState& project)
 {
     std::map<int, int> lengths;
     if (!project.machineTexts)
@@ -126,7 +126,7 @@ std::map<int, int> inputLengthsOf(const ProjectState& project)
     return lengths;
 }
 
-PixelRect united(const PixelRect& a, const PixelRect& b)
+PixelRect United(const PixelRect& a, const PixelRect& b)
 {
     if (a.Width() <= 0 || a.Height() <= 0)
         return b;
@@ -150,36 +150,36 @@ TFEtiketDuzenle::TFEtiketDuzenle(ProjectState& project, Messages& messages, File
     metrics_ = std::make_unique<PainterFontMetrics>();
     document_ = std::make_unique<LabelDocument>(project_.variables, *metrics_, pixelsPerMm_);
     previewer_ = std::make_unique<LabelPreviewer>(*metrics_);
-    connect(document_.get(), &LabelDocument::changed, this, &TFEtiketDuzenle::documentChanged);
+    connect(document_.get(), &LabelDocument::changed, this, &TFEtiketDuzenle::DocumentChanged);
 
-    aSec_ = makeAction("aSec", "Select", 10, true);
-    aAlan_ = makeAction("aAlan", "Variable", 34, true);
-    aYazi_ = makeAction("aYazi", "Text", 31, true);
-    aYatay_ = makeAction("aYatay", "Line", 32, true);
-    aBarkod_ = makeAction("aBarkod", "BarCode", 29, true);
-    aSil_ = makeAction("aSil", "Delete", 33);
-    aTemizle_ = makeAction("aTemizle", "Clear", 28);
-    aExport_ = makeAction("aExport", "Export", 23);
-    aImport_ = makeAction("aImport", "Import", 22);
+    aSec_ = MakeAction("aSec", "Select", 10, true);
+    aAlan_ = MakeAction("aAlan", "Variable", 34, true);
+    aYazi_ = MakeAction("aYazi", "Text", 31, true);
+    aYatay_ = MakeAction("aYatay", "Line", 32, true);
+    aBarkod_ = MakeAction("aBarkod", "BarCode", 29, true);
+    aSil_ = MakeAction("aSil", "Delete", 33);
+    aTemizle_ = MakeAction("aTemizle", "Clear", 28);
+    aExport_ = MakeAction("aExport", "Export", 23);
+    aImport_ = MakeAction("aImport", "Import", 22);
     // The shared list gives Compile the Variable tool's picture; here it has
     // the one the main window's Compile shows.
-    aCompile_ = makeAction("aCompile", "Compile", 4);
-    aSakla_ = makeAction("aSakla", "Save", 1);
-    aCik_ = makeAction("aCik", "Exit", 0);
+    aCompile_ = MakeAction("aCompile", "Compile", 4);
+    aSakla_ = MakeAction("aSakla", "Save", 1);
+    aCik_ = MakeAction("aCik", "Exit", 0);
     aCik_->setToolTip(QStringLiteral("Çık"));
 
     // Undo and Redo keep their short captions on the tool bar; the step they
     // take back or do again is named in their tooltips.
     QUndoStack& stack = document_->undoStack();
-    aUndo_ = makeAction("aUndo", "Undo", kUndoImage);
+    aUndo_ = MakeAction("aUndo", "Undo", kUndoImage);
     aUndo_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
-    aRedo_ = makeAction("aRedo", "Redo", kRedoImage);
+    aRedo_ = MakeAction("aRedo", "Redo", kRedoImage);
     aRedo_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     connect(aUndo_, &QAction::triggered, &stack, &QUndoStack::undo);
     connect(aRedo_, &QAction::triggered, &stack, &QUndoStack::redo);
-    connect(&stack, &QUndoStack::indexChanged, this, &TFEtiketDuzenle::undoStepsChanged);
-    connect(&stack, &QUndoStack::cleanChanged, this, &TFEtiketDuzenle::undoStepsChanged);
-    undoStepsChanged();
+    connect(&stack, &QUndoStack::indexChanged, this, &TFEtiketDuzenle::UndoStepsChanged);
+    connect(&stack, &QUndoStack::cleanChanged, this, &TFEtiketDuzenle::UndoStepsChanged);
+    UndoStepsChanged();
     aSil_->setShortcut(QKeySequence::Delete);
     aSakla_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
 
@@ -188,7 +188,7 @@ TFEtiketDuzenle::TFEtiketDuzenle(ProjectState& project, Messages& messages, File
     for (QAction* a : {aSec_, aAlan_, aYazi_, aBarkod_, aYatay_})
         tools_->addAction(a);
     aSec_->setChecked(true);
-    connect(tools_, &QActionGroup::triggered, this, [this] { layOutPanel(); });
+    connect(tools_, &QActionGroup::triggered, this, [this] { LayOutPanel(); });
 
     connect(aSil_, &QAction::triggered, this, &TFEtiketDuzenle::aSilExecute);
     connect(aTemizle_, &QAction::triggered, this, &TFEtiketDuzenle::aTemizleExecute);
@@ -198,7 +198,7 @@ TFEtiketDuzenle::TFEtiketDuzenle(ProjectState& project, Messages& messages, File
     connect(aSakla_, &QAction::triggered, this, &TFEtiketDuzenle::aSaklaExecute);
     connect(aCik_, &QAction::triggered, this, &TFEtiketDuzenle::aCikExecute);
 
-    buildLayout();
+    BuildLayout();
     FormCreate();
 }
 
@@ -209,7 +209,7 @@ TFEtiketDuzenle::~TFEtiketDuzenle()
     disconnect(document_.get(), nullptr, this, nullptr);
 }
 
-void TFEtiketDuzenle::undoStepsChanged()
+void TFEtiketDuzenle::UndoStepsChanged()
 {
     const QUndoStack& stack = document_->undoStack();
     const auto describe = [](QAction* action, bool can, const QString& word, const QString& step) {
@@ -259,7 +259,7 @@ bool TFEtiketDuzenle::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-QAction* TFEtiketDuzenle::makeAction(const char* name, const char* caption, int image, bool checkable)
+QAction* TFEtiketDuzenle::MakeAction(const char* name, const char* caption, int image, bool checkable)
 {
     auto* action = new QAction(QString::fromLatin1(caption), this);
     action->setObjectName(QString::fromLatin1(name));
@@ -269,7 +269,7 @@ QAction* TFEtiketDuzenle::makeAction(const char* name, const char* caption, int 
     return action;
 }
 
-void TFEtiketDuzenle::buildLayout()
+void TFEtiketDuzenle::BuildLayout()
 {
     setWindowTitle(fromCp1254(kLabelWindowCaption));
     resize(750, 560);
@@ -416,9 +416,9 @@ QWidget* TFEtiketDuzenle::BuildSurfaceArea()
 {
     surface_ = new LabelPictureWidget(surfacePicture_, true);
     surface_->setObjectName("Pb");
-    connect(surface_, &LabelPictureWidget::pressed, this, &TFEtiketDuzenle::surfacePressed);
-    connect(surface_, &LabelPictureWidget::moved, this, &TFEtiketDuzenle::surfaceMoved);
-    connect(surface_, &LabelPictureWidget::released, this, &TFEtiketDuzenle::surfaceReleased);
+    connect(surface_, &LabelPictureWidget::pressed, this, &TFEtiketDuzenle::SurfacePressed);
+    connect(surface_, &LabelPictureWidget::moved, this, &TFEtiketDuzenle::SurfaceMoved);
+    connect(surface_, &LabelPictureWidget::released, this, &TFEtiketDuzenle::SurfaceReleased);
     LEn_ = new RulerLabel(QStringLiteral("LEn"), true, nullptr);
     LEn_->setText(QStringLiteral("Widht"));
     LBoy_ = new RulerLabel(QStringLiteral("LBoy"), false, nullptr);
@@ -468,12 +468,12 @@ void TFEtiketDuzenle::ConnectEditors()
     const std::pair<QSpinBox*, Editor> spins[] = {
         {eX_, Editor::X}, {eY_, Editor::Y}, {eX1_, Editor::X1}, {eY1_, Editor::Y1}};
     for (const auto& [s, source] : spins)
-        connect(s, &QSpinBox::valueChanged, this, [this, source = source] { editorChanged(source); });
-    connect(eFont_, &QComboBox::currentIndexChanged, this, [this] { editorChanged(Editor::Font); });
-    connect(eAlan_, &QComboBox::currentIndexChanged, this, [this] { editorChanged(Editor::Variable); });
-    connect(eYazi_, &QLineEdit::textChanged, this, [this] { editorChanged(Editor::Text); });
+        connect(s, &QSpinBox::valueChanged, this, [this, source = source] { EditorChanged(source); });
+    connect(eFont_, &QComboBox::currentIndexChanged, this, [this] { EditorChanged(Editor::Font); });
+    connect(eAlan_, &QComboBox::currentIndexChanged, this, [this] { EditorChanged(Editor::Variable); });
+    connect(eYazi_, &QLineEdit::textChanged, this, [this] { EditorChanged(Editor::Text); });
     for (QComboBox* c : {eEtiketTipi_, eYon_, eBarkodTipi_})
-        connect(c, &QComboBox::currentIndexChanged, this, &TFEtiketDuzenle::labelPropertyChanged);
+        connect(c, &QComboBox::currentIndexChanged, this, &TFEtiketDuzenle::LabelPropertyChanged);
     connect(bYazdir_, &QPushButton::clicked, this, &TFEtiketDuzenle::bYazdirClick);
 
     for (QWidget* box : std::initializer_list<QWidget*>{eX_, eY_, eX1_, eY1_, eYazi_}) {
@@ -490,7 +490,7 @@ void TFEtiketDuzenle::FormCreate()
 {
     const std::string folder = project_.defaultFolder.empty() ? DefaultFolder() : project_.defaultFolder;
     if (!folder.empty())
-        QDir().mkpath(localPath(folder));
+        QDir().mkpath(LocalPath(folder));
 
     editorsArmed_ = false;
     for (std::string_view type : kLabelTypes)
@@ -513,7 +513,7 @@ void TFEtiketDuzenle::FormCreate()
 
     // A barcode is drawn for its variable's initial value, or else for a
     // value as long as the machines read into it.
-    document_->SetBarcodeSample([this, lengths = inputLengthsOf(project_)](std::string_view name) {
+    document_->SetBarcodeSample([this, lengths = InputLengthsOf(project_)](std::string_view name) {
         const VariableTable& vars = project_.variables;
         if (std::string value = InitialValueOf(vars, DefaultNameOf(vars, name)); !value.empty())
             return value;
@@ -526,7 +526,7 @@ void TFEtiketDuzenle::FormCreate()
             digits += kDigits[size_t(i) % kDigits.size()];
         return digits;
     });
-    documentChanged();
+    DocumentChanged();
 }
 
 void TFEtiketDuzenle::LoadLabel(const std::string& labelText)
@@ -534,7 +534,7 @@ void TFEtiketDuzenle::LoadLabel(const std::string& labelText)
     savedLabelText_ = labelText;
     document_->LoadLabelText(labelText, messages_);
     savedBuild_ = document_->LabelText();
-    pressSelectTool();
+    PressSelectTool();
 }
 
 bool TFEtiketDuzenle::HasUnsavedChanges() const
@@ -572,7 +572,7 @@ LabelDocument::Tool TFEtiketDuzenle::tool() const
     return LabelDocument::Tool::Select;
 }
 
-void TFEtiketDuzenle::showInTextBox(const QString& text)
+void TFEtiketDuzenle::ShowInTextBox(const QString& text)
 {
     // A text read from a file keeps its line breaks until the user edits it;
     // only typing and pasting go through the one-line rule.
@@ -582,10 +582,10 @@ void TFEtiketDuzenle::showInTextBox(const QString& text)
     eYazi_->setValidator(oneLine);
 }
 
-void TFEtiketDuzenle::pressSelectTool()
+void TFEtiketDuzenle::PressSelectTool()
 {
     aSec_->setChecked(true);
-    layOutPanel();
+    LayOutPanel();
 }
 
 std::string TFEtiketDuzenle::chosenVariable() const
@@ -613,12 +613,12 @@ LabelDocument::EditorValues TFEtiketDuzenle::editorValues() const
     return v;
 }
 
-void TFEtiketDuzenle::surfacePressed(int x, int y)
+void TFEtiketDuzenle::SurfacePressed(int x, int y)
 {
     const LabelDocument::Tool t = tool();
     if (t == LabelDocument::Tool::Text && eYazi_->text().isEmpty()) {
         editorsArmed_ = false;
-        showInTextBox(QStringLiteral("Talvek"));
+        ShowInTextBox(QStringLiteral("Talvek"));
         editorsArmed_ = true;
     }
     LabelDocument::Placement placement;
@@ -628,17 +628,17 @@ void TFEtiketDuzenle::surfacePressed(int x, int y)
     switch (document_->MousePress(t, x, y, placement)) {
     case LabelDocument::Press::SlotLimit:
         messages_.ShowError("Maximum 30 Variable");
-        pressSelectTool();
+        PressSelectTool();
         return;
     case LabelDocument::Press::ElementLimit: messages_.ShowError("Unexpected matrix error"); return;
     case LabelDocument::Press::Caught:
     case LabelDocument::Press::Missed: break;
     }
     if (t != LabelDocument::Tool::Select)
-        pressSelectTool();
+        PressSelectTool();
 }
 
-void TFEtiketDuzenle::surfaceMoved(int x, int y, bool leftButtonOnly)
+void TFEtiketDuzenle::SurfaceMoved(int x, int y, bool leftButtonOnly)
 {
     if (leftButtonOnly && !document_->design().Elements.empty() && document_->dragging()) {
         document_->MouseDrag(x, y);
@@ -662,19 +662,19 @@ void TFEtiketDuzenle::surfaceMoved(int x, int y, bool leftButtonOnly)
         surface_->setCursor(shape);
 }
 
-void TFEtiketDuzenle::surfaceReleased()
+void TFEtiketDuzenle::SurfaceReleased()
 {
     document_->MouseRelease();
 }
 
-void TFEtiketDuzenle::editorChanged(LabelDocument::Editor source)
+void TFEtiketDuzenle::EditorChanged(LabelDocument::Editor source)
 {
     if (!editorsArmed_ || !document_->selectedElement())
         return;
     document_->EditProperty(source, editorValues());
 }
 
-void TFEtiketDuzenle::labelPropertyChanged()
+void TFEtiketDuzenle::LabelPropertyChanged()
 {
     if (!editorsArmed_)
         return;
@@ -682,7 +682,7 @@ void TFEtiketDuzenle::labelPropertyChanged()
                                   toCp1254(eBarkodTipi_->currentText()));
 }
 
-void TFEtiketDuzenle::documentChanged()
+void TFEtiketDuzenle::DocumentChanged()
 {
     const LabelDesign& d = document_->design();
     const bool armed = editorsArmed_;
@@ -701,21 +701,21 @@ void TFEtiketDuzenle::documentChanged()
         LEn_->setText(side);
         LBoy_->setText(top);
     }
-    LEn_->setLength(d.SurfaceHeight);
-    LBoy_->setLength(d.SurfaceWidth);
+    LEn_->SetLength(d.SurfaceHeight);
+    LBoy_->SetLength(d.SurfaceWidth);
     surface_->setFixedSize(d.SurfaceWidth, d.SurfaceHeight);
     eX_->setMaximum(d.SurfaceWidth);
     eX1_->setMaximum(d.SurfaceWidth);
     eY_->setMaximum(d.SurfaceHeight);
     eY1_->setMaximum(d.SurfaceHeight);
-    layOutPanel();
+    LayOutPanel();
     editorsArmed_ = armed;
 
     document_->surface().Build(d, surfacePicture_);
     const Tbase* selected = document_->selectedElement();
     const PixelRect bounds = selected ? document_->surface().BoundsOf(d, *selected) : PixelRect{};
     if (document_->dragging() && selected) {
-        const PixelRect dirty = united(lastSelectedBounds_, bounds);
+        const PixelRect dirty = United(lastSelectedBounds_, bounds);
         surface_->update(QRect(dirty.left, dirty.top, dirty.Width(), dirty.Height()));
     } else {
         surface_->update();
@@ -730,7 +730,7 @@ void TFEtiketDuzenle::documentChanged()
     bYazdir_->setEnabled(previewCompiles_);
 }
 
-void TFEtiketDuzenle::layOutPanel()
+void TFEtiketDuzenle::LayOutPanel()
 {
     const bool armed = editorsArmed_;
     editorsArmed_ = false;
@@ -774,7 +774,7 @@ void TFEtiketDuzenle::layOutPanel()
         if (kind == ElementKind::Text) {
             const QString text = fromCp1254(v.text);
             if (eYazi_->text() != text)
-                showInTextBox(text);
+                ShowInTextBox(text);
         }
     } else {
         // Nothing selected: the editors of what the tool down will place.
@@ -794,10 +794,10 @@ void TFEtiketDuzenle::layOutPanel()
     editorsArmed_ = armed;
 }
 
-void TFEtiketDuzenle::showDesignFile(const std::string& path)
+void TFEtiketDuzenle::ShowDesignFile(const std::string& path)
 {
     designFile_ = path;
-    setWindowTitle(fromCp1254(kLabelWindowCaption) + QLatin1String(" [") + localPath(path) + QLatin1Char(']'));
+    setWindowTitle(fromCp1254(kLabelWindowCaption) + QLatin1String(" [") + LocalPath(path) + QLatin1Char(']'));
 }
 
 void TFEtiketDuzenle::aSilExecute()
@@ -814,13 +814,13 @@ void TFEtiketDuzenle::aTemizleExecute()
     surface_->update();
 }
 
-bool TFEtiketDuzenle::saveToDesignFile()
+bool TFEtiketDuzenle::SaveToDesignFile()
 {
     if (designFile_.empty()) {
         auto path = dialogs_.getSaveFileName("Design FileName", kLabelDesignFilter, kLabelDesignExtension, "", false);
         if (!path)
             return false;
-        showDesignFile(*path);
+        ShowDesignFile(*path);
     }
     ExportDesign(document_->design(), designFile_, project_.variables, messages_);
     return true;
@@ -832,23 +832,23 @@ void TFEtiketDuzenle::aExportExecute()
     // below, which asks for the file's name.
     if (HasUnsavedChanges() && messages_.AskYesNo("Warning", "Do you want to save change to current file?") == AnswerYes
         && !designFile_.empty())
-        saveToDesignFile();
+        SaveToDesignFile();
     auto path = dialogs_.getSaveFileName("Design FileName", kLabelDesignFilter, kLabelDesignExtension, "", false);
     if (!path)
         return;
-    showDesignFile(*path);
+    ShowDesignFile(*path);
     ExportDesign(document_->design(), designFile_, project_.variables, messages_);
 }
 
 void TFEtiketDuzenle::aImportExecute()
 {
     if (HasUnsavedChanges() && messages_.AskYesNo("Warning", "Would you like to save changes?") == AnswerYes
-        && !saveToDesignFile())
+        && !SaveToDesignFile())
         return;
     auto path = dialogs_.getOpenFileName("Select the design file...", kLabelDesignFilter, kLabelDesignExtension);
     if (!path)
         return;
-    showDesignFile(*path);
+    ShowDesignFile(*path);
     document_->Import(*path, messages_);
 }
 

@@ -122,34 +122,34 @@ protected:
 private:
     void FormCreate();
     bool FormCloseQuery();
-    QAction* makeAction(const char* name, const char* caption, int image, bool checkable = false);
+    QAction* MakeAction(const char* name, const char* caption, int image, bool checkable = false);
     // The parts are built in the order the focus goes through them.
-    void buildLayout();
+    void BuildLayout();
     void BuildToolBar();
     QWidget* BuildPropertyPanel();
     QWidget* BuildSurfaceArea();
     QWidget* BuildPreviewArea();
     void ConnectEditors();
-    void undoStepsChanged();
+    void UndoStepsChanged();
 
     LabelDocument::Tool tool() const;
-    void pressSelectTool();
-    void showInTextBox(const QString& text);
-    void surfacePressed(int x, int y);
-    void surfaceMoved(int x, int y, bool leftButtonOnly);
-    void surfaceReleased();
-    void editorChanged(LabelDocument::Editor source);
-    void labelPropertyChanged();
+    void PressSelectTool();
+    void ShowInTextBox(const QString& text);
+    void SurfacePressed(int x, int y);
+    void SurfaceMoved(int x, int y, bool leftButtonOnly);
+    void SurfaceReleased();
+    void EditorChanged(LabelDocument::Editor source);
+    void LabelPropertyChanged();
     LabelDocument::EditorValues editorValues() const;
     std::string chosenVariable() const;
 
     // Brings selectors, surface, rulers, editors and preview up to the document.
-    void documentChanged();
-    void layOutPanel();
-    void showDesignFile(const std::string& path);
+    void DocumentChanged();
+    void LayOutPanel();
+    void ShowDesignFile(const std::string& path);
     // Writes the design into the current design file, asking for one first
     // when there is none. False when the user cancelled.
-    bool saveToDesignFile();
+    bool SaveToDesignFile();
 
     ProjectState& project_;
     Messages& messages_;
