@@ -30,46 +30,44 @@ const std::string& NameOf(const VariableTable& variables, std::int32_t index)
     return variables[static_cast<std::size_t>(index)].name;
 }
 
-// "\n" + prefix + V(index) + suffix, or `otherwise` when the field is not set.
-void VarOr(std::string& out, const VariableTable& variables, std::int32_t index, std::string_view prefix,
-           std::string_view suffix, std::string_view otherwise)
+// prefix + V(index) + suffix, the name standing as "(no variable)" when the
+// field is not set.
+void VarName(std::string& out, const VariableTable& variables, std::int32_t index, std::string_view prefix,
+             std::string_view suffix)
 {
-    if (IsSet(index)) {
-        out += prefix;
+    out += prefix;
+    if (IsSet(index))
         out += NameOf(variables, index);
-        out += suffix;
-    } else {
-        out += otherwise;
-    }
+    else
+        out += "(no variable)";
+    out += suffix;
 }
 
-void VarOrConstText(std::string& out, const VariableTable& variables, std::int32_t source, const std::string& constText)
+// An operand that is a variable or else the item's own constant, quoted.
+void VarOrConst(std::string& out, const VariableTable& variables, std::int32_t source, std::string_view constant)
 {
     if (IsSet(source)) {
         out += "\n ";
         out += NameOf(variables, source);
     } else {
         out += "\n '";
-        out += constText;
+        out += constant;
         out += "'";
     }
 }
 
-void VarOrConstValue(std::string& out, const VariableTable& variables, std::int32_t source, double constValue)
+void Compare(std::string& out, const VariableTable& variables, std::int32_t target, std::int32_t source,
+             std::string_view constant)
 {
-    if (IsSet(source)) {
-        out += "\n ";
-        out += NameOf(variables, source);
-    } else {
-        out += "\n '";
-        out += FormatConstant(constValue);
-        out += "'";
-    }
+    out += "\ncompare";
+    VarName(out, variables, target, "\n ", "");
+    out += "\nwith";
+    VarOrConst(out, variables, source, constant);
 }
 
 void TargetArrow(std::string& out, const VariableTable& variables, std::int32_t target)
 {
-    VarOr(out, variables, target, "\n", "  <--", "\n(no variable)  <--");
+    VarName(out, variables, target, "\n", "  <--");
 }
 
 void RangePart(std::string& out, const VariableTable& variables, const TItcStrCopyOrCat& item)
@@ -115,25 +113,23 @@ void AppendDescription(std::string& out, const TitcItem& item, const VariableTab
     case KindWriteToFlash: {
         const auto& it = static_cast<const TItcWriteToFlash&>(item);
         (out += "\nFlash <-- tag: ") += std::to_string(it.tag);
-        out += "\n +var1: ";
-        out += IsSet(it.source1) ? NameOf(v, it.source1) : std::string("(no variable)");
-        out += "\n +var2: ";
-        out += IsSet(it.source2) ? NameOf(v, it.source2) : std::string("(no variable)");
+        VarName(out, v, it.source1, "\n +var1: ", "");
+        VarName(out, v, it.source2, "\n +var2: ", "");
         out += "\n +Real Time\n +State\n +Counters\n +Last pressed Key";
         break;
     }
     case KindStrCopy: {
         const auto& it = static_cast<const TItcStrCopyOrCat&>(item);
-        VarOr(out, v, it.target, "\n", " <--", "\n(no variable) <--");
-        VarOrConstText(out, v, it.source, it.constText);
+        VarName(out, v, it.target, "\n", " <--");
+        VarOrConst(out, v, it.source, it.constText);
         RangePart(out, v, it);
         break;
     }
     case KindStrCat: {
         const auto& it = static_cast<const TItcStrCopyOrCat&>(item);
         TargetArrow(out, v, it.target);
-        VarOr(out, v, it.target, "\n ", " +", "\n (no variable) +");
-        VarOrConstText(out, v, it.source, it.constText);
+        VarName(out, v, it.target, "\n ", " +");
+        VarOrConst(out, v, it.source, it.constText);
         RangePart(out, v, it);
         break;
     }
@@ -141,7 +137,7 @@ void AppendDescription(std::string& out, const TitcItem& item, const VariableTab
         const auto& it = static_cast<const TItcStrLen&>(item);
         TargetArrow(out, v, it.target);
         out += "\n length of";
-        VarOr(out, v, it.source, "\n ", "", "\n (no variable)");
+        VarName(out, v, it.source, "\n ", "");
         break;
     }
     case KindStrPos: {
@@ -150,22 +146,19 @@ void AppendDescription(std::string& out, const TitcItem& item, const VariableTab
         ((out += "\n ") += std::to_string(it.occurrence)) += "th occurence of";
         ((out += "\n '") += it.constText) += "'";
         out += "\n in";
-        VarOr(out, v, it.source, "\n ", "", "\n (no variable)");
+        VarName(out, v, it.source, "\n ", "");
         break;
     }
     case KindStrCmp: {
         const auto& it = static_cast<const TItcStrCmp&>(item);
-        out += "\ncompare";
-        VarOr(out, v, it.target, "\n ", "", "\n (no variable)");
-        out += "\nwith";
-        VarOrConstText(out, v, it.source, it.constText);
+        Compare(out, v, it.target, it.source, it.constText);
         break;
     }
     case KindProcess: {
         const auto& it = static_cast<const TItcProcess&>(item);
         TargetArrow(out, v, it.target);
         if (it.operation != OpAssign) {
-            VarOr(out, v, it.target, "\n ", "", "\n (no variable)");
+            VarName(out, v, it.target, "\n ", "");
             out += "\n ";
             const std::string_view name = OperationName(it.operation);
             // An operation code beyond the eight (only through edited files)
@@ -175,37 +168,34 @@ void AppendDescription(std::string& out, const TitcItem& item, const VariableTab
             else
                 out += name;
         }
-        VarOrConstValue(out, v, it.source, it.constValue);
+        VarOrConst(out, v, it.source, FormatConstant(it.constValue));
         break;
     }
     case KindNumCmp: {
         const auto& it = static_cast<const TItcNumCmp&>(item);
-        out += "\ncompare";
-        VarOr(out, v, it.target, "\n ", "", "\n (no variable)");
-        out += "\nwith";
-        VarOrConstValue(out, v, it.source, it.constValue);
+        Compare(out, v, it.target, it.source, FormatConstant(it.constValue));
         break;
     }
     case KindWdt: {
         const auto& it = static_cast<const TItcWdt&>(item);
-        VarOr(out, v, it.flag, "\nFlag <-- ", "", "\nFlag <-- (no variable)");
-        VarOr(out, v, it.startTime, "\nInitial Time <-- ", "", "\nInitial Time <-- (no variable)");
-        VarOr(out, v, it.increment, "\nIncrement <-- ", "", "\nIncrement <-- (no variable)");
+        VarName(out, v, it.flag, "\nFlag <-- ", "");
+        VarName(out, v, it.startTime, "\nInitial Time <-- ", "");
+        VarName(out, v, it.increment, "\nIncrement <-- ", "");
         break;
     }
     case KindSync: {
         const auto& it = static_cast<const TItcSync&>(item);
-        VarOr(out, v, it.source, "\n ", "", "\n (no variable)");
+        VarName(out, v, it.source, "\n ", "");
         break;
     }
     case KindGetDate: {
         const auto& it = static_cast<const TItcGetDate&>(item);
-        VarOr(out, v, it.target, "\n", " <-- Date", "\n(no variable) <-- Date");
+        VarName(out, v, it.target, "\n", " <-- Date");
         break;
     }
     case KindGetTime: {
         const auto& it = static_cast<const TItcGetTime&>(item);
-        VarOr(out, v, it.target, "\n", " <-- Time", "\n(no variable) <-- Time");
+        VarName(out, v, it.target, "\n", " <-- Time");
         break;
     }
     default: break; // Input and ReadKey show their screens; Return shows nothing

@@ -169,70 +169,42 @@ std::optional<TerminalKey> KeyOfLabel(std::string_view label)
 
 TerminalEvent TerminalEvent::Key(TerminalKey k)
 {
-    TerminalEvent e;
-    e.kind = Kind::Key;
-    e.key = k;
-    return e;
+    return {.kind = Kind::Key, .key = k};
 }
 
 TerminalEvent TerminalEvent::Type(std::string t)
 {
-    TerminalEvent e;
-    e.kind = Kind::Type;
-    e.text = std::move(t);
-    return e;
+    return {.kind = Kind::Type, .text = std::move(t)};
 }
 
 TerminalEvent TerminalEvent::Wait(std::int64_t ms)
 {
-    TerminalEvent e;
-    e.kind = Kind::Wait;
-    e.number = ms;
-    return e;
+    return {.kind = Kind::Wait, .number = ms};
 }
 
 TerminalEvent TerminalEvent::Host(int n, std::optional<std::string> answer)
 {
-    TerminalEvent e;
-    e.kind = Kind::Host;
-    e.number = n;
-    e.hasText = answer.has_value();
-    e.text = answer.value_or(std::string());
-    return e;
+    return {.kind = Kind::Host, .text = answer.value_or(std::string()), .hasText = answer.has_value(), .number = n};
 }
 
 TerminalEvent TerminalEvent::Serial(std::string t)
 {
-    TerminalEvent e;
-    e.kind = Kind::Serial;
-    e.text = std::move(t);
-    return e;
+    return {.kind = Kind::Serial, .text = std::move(t)};
 }
 
 TerminalEvent TerminalEvent::Ps2(std::string t)
 {
-    TerminalEvent e;
-    e.kind = Kind::Ps2;
-    e.text = std::move(t);
-    return e;
+    return {.kind = Kind::Ps2, .text = std::move(t)};
 }
 
 TerminalEvent TerminalEvent::DigitalIn(int n, bool on)
 {
-    TerminalEvent e;
-    e.kind = Kind::DigitalIn;
-    e.input = n;
-    e.number = on ? 1 : 0;
-    return e;
+    return {.kind = Kind::DigitalIn, .number = on ? 1 : 0, .input = n};
 }
 
 TerminalEvent TerminalEvent::Counter(int n, std::int32_t value)
 {
-    TerminalEvent e;
-    e.kind = Kind::Counter;
-    e.input = n;
-    e.number = value;
-    return e;
+    return {.kind = Kind::Counter, .number = value, .input = n};
 }
 
 std::string DescribeEvent(const TerminalEvent& e)

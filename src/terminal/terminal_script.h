@@ -46,7 +46,7 @@ struct TerminalEvent {
     enum class Kind : std::uint8_t { Key, Type, Wait, Host, Serial, Ps2, DigitalIn, Counter };
     Kind kind = Kind::Key;
     TerminalKey key = TerminalKey::Enter;
-    std::string text;        // Type, Serial, Ps2, Host (when hasText)
+    std::string text{};      // Type, Serial, Ps2, Host (when hasText)
     bool hasText = false;    // Host: an answer text was given
     std::int64_t number = 0; // Wait: milliseconds; Host: N; DigitalIn and Counter: the value
     int input = 0;           // DigitalIn and Counter: 1..5

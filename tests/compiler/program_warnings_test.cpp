@@ -4,6 +4,7 @@
 #include "compiler/program_warnings.h"
 #include "core/display_list.h"
 #include "compile_fixture.h"
+#include "fixed_metrics.h"
 #include "compiler/compile_driver.h"
 #include "core/headless_messages.h"
 #include "random_program.h"
@@ -21,17 +22,6 @@ using namespace qvt;
 using namespace qvt::test;
 
 namespace {
-
-// Text sizes without fonts: each byte 0.6 of the pixel size wide, the cell two
-// pixels taller than the pixel size.
-class FixedMetrics : public FontMetrics {
-public:
-    int TextWidth(FontRole, int pixelSize, std::string_view text) const override
-    {
-        return int(text.size()) * (pixelSize * 6 / 10);
-    }
-    int TextHeight(FontRole, int pixelSize) const override { return pixelSize + 2; }
-};
 
 struct Program {
     Program()

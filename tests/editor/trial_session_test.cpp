@@ -132,17 +132,7 @@ TEST(TrialSession, ABreakpointStopsBeforeItsItemAndHoldsTheKeysUntilTheRunGoesOn
 TEST(TrialSession, AnEndlessLoopRunsInSlicesAndStopsWhereItLoops)
 {
     TestProject p;
-    auto& menu = p.add<TItcReadKeyMenu>(1);
-    menu.stateNumber = 1;
-    menu.enterTarget = 2;
-    auto& count = p.add<TItcProcess>(2);
-    count.target = kInt01;
-    count.operation = OpAdd;
-    count.constValue = 1;
-    count.nextTarget = 3;
-    auto& loop = p.add<TItcNumCmp>(3);
-    loop.target = kInt01;
-    loop.equalTarget = loop.lessTarget = loop.greaterTarget = 2;
+    AddEndlessLoop(p);
     TrialSession session(ImageTrialProgram(p.Image()));
     session.Submit(TerminalEvent::Key(TerminalKey::Enter));
     PumpAll(session, 5000);

@@ -4,7 +4,7 @@
 #include "label/label_compiler.h"
 #include "label/label_design_file.h"
 #include "label/label_text.h"
-#include "clipped_captions.h"
+#include "clipped_text.h"
 #include "label/label_preview.h"
 #include "project/project_file.h"
 #include "scripted_messages.h"
@@ -696,6 +696,8 @@ TEST_F(LabelWindowTest, CaptionsFitAndEveryToolHasItsPicture)
         QApplication::processEvents();
         const std::vector<std::string> clipped = ClippedCaptions(window.get());
         EXPECT_TRUE(clipped.empty()) << ::testing::PrintToString(clipped);
+        const std::vector<std::string> hidden = ToolsWithoutRoom(window.get());
+        EXPECT_TRUE(hidden.empty()) << ::testing::PrintToString(hidden);
     }
 
     const QToolBar* bar = window->findChild<QToolBar*>("ToolBar");

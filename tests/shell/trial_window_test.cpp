@@ -252,17 +252,7 @@ TEST_F(TrialWindowTest, ForcedValuesTimersAndTheClock)
 TEST_F(TrialWindowTest, AnEndlessLoopStopsWithItsMessageWhileTheWindowAnswers)
 {
     TestProject p;
-    auto& menu = p.add<TItcReadKeyMenu>(1);
-    menu.stateNumber = 1;
-    menu.enterTarget = 2;
-    auto& count = p.add<TItcProcess>(2);
-    count.target = kInt01;
-    count.operation = OpAdd;
-    count.constValue = 1;
-    count.nextTarget = 3;
-    auto& loop = p.add<TItcNumCmp>(3);
-    loop.target = kInt01;
-    loop.equalTarget = loop.lessTarget = loop.greaterTarget = 2;
+    AddEndlessLoop(p);
     window.SetProgram(Build(p));
     window.show();
     window.Settle();

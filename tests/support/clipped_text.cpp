@@ -1,6 +1,7 @@
 #include "clipped_text.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace qvt::test {
@@ -50,9 +52,21 @@ void Report(std::vector<std::string>& out, const QWidget* widget, const QString&
 
 void CheckLabel(std::vector<std::string>& out, const QLabel* label)
 {
-    if (label->wordWrap() || label->text().isEmpty() || label->textFormat() == Qt::RichText
-        || label->pixmap().isNull() == false)
+    if (label->text().isEmpty() || !label->pixmap().isNull())
         return;
+    const int neededHeight = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+    if (neededHeight > label->height()) {
+        Report(out, label, label->text(), neededHeight, label->height());
+        return;
+    }
+    if (label->wordWrap())
+        return;
+    // Marked-up text is measured by the label itself, not by its characters.
+    if (label->textFormat() == Qt::RichText) {
+        if (label->sizeHint().width() > label->width())
+            Report(out, label, label->text(), label->sizeHint().width(), label->width());
+        return;
+    }
     const int margins = 2 * label->margin() + std::max(0, label->indent());
     const int room = label->contentsRect().width() - margins;
     const int needed = TextWidth(label, label->text());
@@ -89,6 +103,8 @@ void CheckButton(std::vector<std::string>& out, const QAbstractButton* button)
     }
     if (needed > room)
         Report(out, button, button->text(), needed, room);
+    else if (button->sizeHint().height() > button->height())
+        Report(out, button, button->text(), button->sizeHint().height(), button->height());
 }
 
 void CheckCombo(std::vector<std::string>& out, const QComboBox* combo)
@@ -135,6 +151,16 @@ void CheckHeader(std::vector<std::string>& out, const QHeaderView* header)
     }
 }
 
+void CheckGroup(std::vector<std::string>& out, const QGroupBox* group)
+{
+    if (group->title().isEmpty())
+        return;
+    // The box's least width holds its title with the frame around it.
+    const int needed = std::max(TextWidth(group, group->title()), group->minimumSizeHint().width());
+    if (needed > group->width())
+        Report(out, group, group->title(), needed, group->width());
+}
+
 void CheckTitle(std::vector<std::string>& out, const QWidget* window)
 {
     if (window->windowTitle().isEmpty())
@@ -165,10 +191,24 @@ std::vector<std::string> ClippedCaptions(QWidget* window)
             CheckTabs(out, tabs);
         else if (const auto* header = qobject_cast<const QHeaderView*>(widget))
             CheckHeader(out, header);
-        else if (const auto* group = qobject_cast<const QGroupBox*>(widget)) {
-            const int needed = TextWidth(group, group->title());
-            if (!group->title().isEmpty() && needed > group->width())
-                Report(out, group, group->title(), needed, group->width());
+        else if (const auto* group = qobject_cast<const QGroupBox*>(widget))
+            CheckGroup(out, group);
+    }
+    return out;
+}
+
+std::vector<std::string> ToolsWithoutRoom(QWidget* window)
+{
+    std::vector<std::string> out;
+    for (const QToolBar* bar : window->findChildren<QToolBar*>()) {
+        if (!bar->isVisibleTo(window))
+            continue;
+        for (QAction* action : bar->actions()) {
+            if (action->isSeparator() || !action->isVisible())
+                continue;
+            const QWidget* button = bar->widgetForAction(action);
+            if (!button || !button->isVisibleTo(window))
+                out.push_back(Name(bar).toStdString() + " has no room for " + Shown(action->text()).toStdString());
         }
     }
     return out;

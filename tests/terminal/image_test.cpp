@@ -11,8 +11,6 @@
 namespace qvt::test {
 namespace {
 
-constexpr int kInt01 = 31;
-
 int End(const Bytes& image)
 {
     return image[image::kEnd] | image[image::kEnd + 1] << 8 | image[image::kEnd + 2] << 16;
@@ -34,14 +32,7 @@ void FixChecksum(Bytes& image)
 // Online: 1 ReadKey (E to 2), 2 Process int01 += 1 (to 3), 3 ReadKey (E to 3).
 void BuildSmall(TestProject& p)
 {
-    auto& menu = p.add<TItcReadKeyMenu>(1);
-    menu.stateNumber = 1;
-    menu.enterTarget = 2;
-    auto& add = p.add<TItcProcess>(2);
-    add.target = kInt01;
-    add.operation = OpAdd;
-    add.constValue = 1;
-    add.nextTarget = 3;
+    AddCountOnEnter(p);
     auto& halt = p.add<TItcReadKeyMenu>(3);
     halt.stateNumber = 3;
     halt.enterTarget = 3;

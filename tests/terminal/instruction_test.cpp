@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 namespace qvt::test {
 namespace {
 
@@ -24,6 +26,27 @@ void SetInitial(TestProject& p, int var, const std::string& value)
         p.project.variables[size_t(var)].initialValue = value;
 }
 
+template <typename T>
+concept NamedCase = std::is_same_v<decltype(T::name), const char*>;
+
+// A case of the tables below shows by its name in a failure.
+template <NamedCase Case>
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// The case's operands on `item`, their variables holding the case's values.
+template <typename Item, typename Case>
+void SetOperands(TestProject& p, Item& item, const Case& c)
+{
+    SetInitial(p, c.target, c.targetValue);
+    SetInitial(p, c.source, c.sourceValue);
+    item.target = c.target;
+    item.source = c.source;
+    item.constValue = c.constant;
+}
+
 // --- Process -------------------------------------------------------------------
 
 struct ProcessCase {
@@ -38,23 +61,14 @@ struct ProcessCase {
     std::string note = {};
 };
 
-void PrintTo(const ProcessCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
 class ProcessTest : public testing::TestWithParam<ProcessCase> {};
 
 TEST_P(ProcessTest, ComputesAndStores)
 {
     const ProcessCase& c = GetParam();
     TestProject p;
-    SetInitial(p, c.target, c.targetValue);
-    SetInitial(p, c.source, c.sourceValue);
     auto& item = p.add<TItcProcess>(1);
-    item.target = c.target;
-    item.source = c.source;
-    item.constValue = c.constant;
+    SetOperands(p, item, c);
     item.operation = c.operation;
     item.nextTarget = 2;
     AddHalt(p, 2);
@@ -110,23 +124,14 @@ struct NumCmpCase {
     const char* exit;
 };
 
-void PrintTo(const NumCmpCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
 class NumCmpTest : public testing::TestWithParam<NumCmpCase> {};
 
 TEST_P(NumCmpTest, LeavesByTheComparison)
 {
     const NumCmpCase& c = GetParam();
     TestProject p;
-    SetInitial(p, c.target, c.targetValue);
-    SetInitial(p, c.source, c.sourceValue);
     auto& item = p.add<TItcNumCmp>(1);
-    item.target = c.target;
-    item.source = c.source;
-    item.constValue = c.constant;
+    SetOperands(p, item, c);
     // Each exit leads to its own resting item, so the jump is checked too.
     item.equalTarget = 2;
     item.lessTarget = 3;
@@ -193,11 +198,6 @@ struct SliceCase {
     std::string expected;
     std::string startValue = {}, endValue = {};
 };
-
-void PrintTo(const SliceCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class SliceTest : public testing::TestWithParam<SliceCase> {};
 

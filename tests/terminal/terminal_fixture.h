@@ -147,6 +147,29 @@ inline void AddCountingProgram(TestProject& p)
     p.add<TItcTmrReturn>(MachineId::OnlineTimer, 2);
 }
 
+// A ReadKey (1) whose E runs a Process (2) adding 1 to int01 (variable 31),
+// which goes on to item 3: the caller's to add.
+inline void AddCountOnEnter(TestProject& p)
+{
+    auto& menu = p.add<TItcReadKeyMenu>(1);
+    menu.stateNumber = 1;
+    menu.enterTarget = 2;
+    auto& count = p.add<TItcProcess>(2);
+    count.target = 31;
+    count.operation = OpAdd;
+    count.constValue = 1;
+    count.nextTarget = 3;
+}
+
+// After the first E the program counts round and round, never waiting again.
+inline void AddEndlessLoop(TestProject& p)
+{
+    AddCountOnEnter(p);
+    auto& loop = p.add<TItcNumCmp>(3);
+    loop.target = 31;
+    loop.equalTarget = loop.lessTarget = loop.greaterTarget = 2;
+}
+
 inline std::string StepLine(const char* machine, int id, const char* op, const char* exit)
 {
     return std::string("{\"event\":\"step\",\"machine\":\"") + machine + "\",\"id\":" + std::to_string(id)

@@ -19,6 +19,19 @@ TItcReadKeyMenu& AddHalt(TestProject& p, int id, int stateNumber, MachineId mach
     return halt;
 }
 
+// An Input (1) into `target` whose OK rests at item 2 and Cancel at item 3.
+TItcInputMenu& AddInput(TestProject& p, int target)
+{
+    auto& input = p.add<TItcInputMenu>(1);
+    input.stateNumber = 1;
+    input.target = target;
+    input.okTarget = 2;
+    input.cancelTarget = 3;
+    AddHalt(p, 2, 2);
+    AddHalt(p, 3, 3);
+    return input;
+}
+
 std::string Line(std::string text)
 {
     text.resize(20, ' ');
@@ -97,20 +110,14 @@ TEST(Input, KeysEditTheFieldAndRedrawTheScreen)
 {
     TestProject p;
     p.project.variables[kStr01].initialValue = "ab";
-    auto& input = p.add<TItcInputMenu>(1);
-    input.stateNumber = 1;
+    auto& input = AddInput(p, kStr01);
     input.screenText = "Code:";
-    input.target = kStr01;
     input.inputFormat = 4 << 5;
     input.inputSize = 5;
     input.inputRow = 2;
     input.inputColumn = 3;
     input.maxLength = 6;
     input.showInitial = true;
-    input.okTarget = 2;
-    input.cancelTarget = 3;
-    AddHalt(p, 2, 2);
-    AddHalt(p, 3, 3);
     TestRun run(p.Image());
     run.Script("key 1\nkey S\nkey D\nkey F1\nkey ^\ntype xyz\nkey 9\ntype q\nkey E");
     const auto screen = [](const char* field) { return ScreenLine({"Code:", field}); };
@@ -137,13 +144,7 @@ TEST(Input, KeysEditTheFieldAndRedrawTheScreen)
 TEST(Input, CancelLeavesTheTargetAsItIs)
 {
     TestProject p;
-    auto& input = p.add<TItcInputMenu>(1);
-    input.stateNumber = 1;
-    input.target = kInt01;
-    input.okTarget = 2;
-    input.cancelTarget = 3;
-    AddHalt(p, 2, 2);
-    AddHalt(p, 3, 3);
+    AddInput(p, kInt01);
     TestRun run(p.Image());
     run.Script("key 5\nhost 1\nkey C");
     EXPECT_EQ(run.Steps(), std::vector<std::string>{StepLine("online", 1, "Input", "Cancel")});
@@ -292,17 +293,7 @@ TEST(Timer, ShortIntervalsCountAtLeastFourTicks)
 TEST(Guards, AnEndlessMainLoopStopsAfterExactly100000Instructions)
 {
     TestProject p;
-    auto& menu = p.add<TItcReadKeyMenu>(1);
-    menu.stateNumber = 1;
-    menu.enterTarget = 2;
-    auto& count = p.add<TItcProcess>(2);
-    count.target = kInt01;
-    count.operation = OpAdd;
-    count.constValue = 1;
-    count.nextTarget = 3;
-    auto& loop = p.add<TItcNumCmp>(3);
-    loop.target = kInt01;
-    loop.equalTarget = loop.lessTarget = loop.greaterTarget = 2;
+    AddEndlessLoop(p);
     TestRun run(p.Image());
     run.Script("key E\nkey E");
     EXPECT_EQ(run.terminal->stopReason(), StopReason::EndlessLoop);

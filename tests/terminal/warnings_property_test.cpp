@@ -7,6 +7,7 @@
 #include "core/headless_messages.h"
 #include "model/items_list.h"
 #include "../compiler/random_program.h"
+#include "fixed_metrics.h"
 #include "terminal/virtual_terminal.h"
 
 #include <gtest/gtest.h>
@@ -17,15 +18,6 @@ using namespace qvt;
 using namespace qvt::test;
 
 namespace {
-
-class FixedMetrics : public FontMetrics {
-public:
-    int TextWidth(FontRole, int pixelSize, std::string_view text) const override
-    {
-        return int(text.size()) * (pixelSize * 6 / 10);
-    }
-    int TextHeight(FontRole, int pixelSize) const override { return pixelSize + 2; }
-};
 
 // The loop's items alone as the Online machine of a new project, its lowest
 // item made the entry point (every connection following it). The loop's
