@@ -142,6 +142,8 @@ public:
     }
 
     std::size_t primitives() const { return picture_.Primitives().size(); }
+    // The share of commands after which the picture was built again.
+    double rebuilt() const { return shows_ == 0 ? 0.0 : double(rebuilds_) / double(shows_); }
     const QStringList& screen() const { return screen_; }
 
 private:
@@ -179,6 +181,14 @@ private:
         for (const auto& [m, id] : session_.breakpoints())
             if (m == machine)
                 marks.breakpoints.insert(id);
+        // The picture under the marks is built again when the exit to show
+        // changes; counted, so the figure says how often that happened.
+        if (marks.exitItemId != shownExitItem_ || marks.exit != shownExit_) {
+            ++rebuilds_;
+            shownExitItem_ = marks.exitItemId;
+            shownExit_ = marks.exit;
+        }
+        ++shows_;
         pictures_.Build(picture_, machine, marks);
         screen_.clear();
         for (const std::string& line : session_.terminal().screen())
@@ -192,6 +202,10 @@ private:
     DisplayList picture_;
     QStringList screen_;
     std::size_t key_ = 0;
+    int shownExitItem_ = -2;
+    std::string shownExit_;
+    std::size_t rebuilds_ = 0;
+    std::size_t shows_ = 0;
 };
 
 bool Ready(benchmark::State& state)
@@ -215,6 +229,7 @@ void BM_StepPictureAndScreen(benchmark::State& state)
     for (auto _ : state)
         trial.Step();
     state.counters["primitives"] = double(trial.primitives());
+    state.counters["rebuilt"] = trial.rebuilt();
 }
 BENCHMARK(BM_StepPictureAndScreen)->Unit(benchmark::kMillisecond);
 
@@ -230,6 +245,7 @@ void BM_KeyPictureAndScreen(benchmark::State& state)
     for (auto _ : state)
         trial.Key();
     state.counters["primitives"] = double(trial.primitives());
+    state.counters["rebuilt"] = trial.rebuilt();
 }
 BENCHMARK(BM_KeyPictureAndScreen)->Unit(benchmark::kMillisecond);
 
@@ -248,6 +264,7 @@ void BM_StepPictureScreenAndPaint(benchmark::State& state)
         trial.Paint(image);
         benchmark::DoNotOptimize(image.constBits());
     }
+    state.counters["rebuilt"] = trial.rebuilt();
 }
 BENCHMARK(BM_StepPictureScreenAndPaint)->Unit(benchmark::kMillisecond);
 
