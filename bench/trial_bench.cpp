@@ -359,6 +359,36 @@ void BM_TryToFirstScreen(benchmark::State& state)
 }
 BENCHMARK(BM_TryToFirstScreen)->Unit(benchmark::kMillisecond);
 
+// The first Try of a session: the window is made and shown as well.
+void BM_FirstTryToFirstScreen(benchmark::State& state)
+{
+    SilentMessages messages;
+    NoDialogs dialogs;
+    ProjectState sample;
+    if (LoadProjectFile(QVT_SOURCE_DIR "/examples/stockcount.zmk", sample, messages) != LoadResult::Opened) {
+        state.SkipWithError("the sample project cannot be read");
+        return;
+    }
+    for (auto _ : state) {
+        TrialBuild build = BuildTrialProgram(sample, messages);
+        if (!build.program) {
+            state.SkipWithError("the sample project does not compile");
+            return;
+        }
+        TrialRunWindow window(messages, dialogs);
+        window.resize(kWindowWidth, kWindowHeight);
+        window.show();
+        window.SetProgram(std::move(build.program));
+        window.Settle();
+        window.repaint();
+        state.PauseTiming();
+        window.close();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstTryToFirstScreen)->Unit(benchmark::kMillisecond);
+
 // A program that loops without waiting, from the key that starts the loop
 // to the stop message, the window's event loop turning between slices.
 void BM_EndlessLoopToMessage(benchmark::State& state)
