@@ -391,7 +391,7 @@ void TMainForm::aQVTYukleExecute()
         return;
     showWarningCount();
     const std::string fileName = project_.projectFileName.empty() ? "noname.itf" : project_.projectFileName;
-    ShowUploader(fileName, messages_, uploaderSettingsFile_, this);
+    ShowUploader(fileName, messages_, uploaderSettingsFile_, this, trial_, &project_);
 }
 
 void TMainForm::aTryExecute()

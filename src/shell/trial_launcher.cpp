@@ -72,15 +72,21 @@ bool TrialLauncher::TryDrawn(TFTasarim& design)
     return false;
 }
 
-bool TrialLauncher::TryImage(std::vector<std::uint8_t> image, const std::optional<ProjectState>& project)
+bool TrialLauncher::TryImage(std::vector<std::uint8_t> image, const std::optional<ProjectState>& project,
+                             QWidget* owner)
 {
-    Window(home_).SetProgram(ImageTrialProgram(std::move(image), project), "the uploaded image");
+    Window(owner ? owner : home_).SetProgram(ImageTrialProgram(std::move(image), project), "the uploaded image");
     return true;
 }
 
 void TrialLauncher::DesignWindowClosing(TFTasarim& design)
 {
-    if (window_ && window_->parentWidget() == &design) {
+    OwnerClosing(design);
+}
+
+void TrialLauncher::OwnerClosing(QWidget& owner)
+{
+    if (window_ && window_->parentWidget() == &owner) {
         const bool shown = window_->isVisible();
         const QRect geometry = window_->geometry();
         window_->setParent(home_, Qt::Window);

@@ -34,11 +34,15 @@ public:
     bool TryProject(const ShowMachineErrors& showErrors);
     // The design window's machine as it stands, beside that window.
     bool TryDrawn(TFTasarim& design);
-    // An image, with the project it came from for names and pictures.
-    bool TryImage(std::vector<std::uint8_t> image, const std::optional<ProjectState>& project);
+    // An image, with the project it came from for names and pictures;
+    // beside `owner` when that is a modal window still open.
+    bool TryImage(std::vector<std::uint8_t> image, const std::optional<ProjectState>& project,
+                  QWidget* owner = nullptr);
 
-    // A design window closes: a trial window living beside it comes home.
+    // A design window (or another modal owner) closes: a trial window living
+    // beside it comes home.
     void DesignWindowClosing(TFTasarim& design);
+    void OwnerClosing(QWidget& owner);
 
     TrialRunWindow* window() const;
 

@@ -2,7 +2,9 @@
 
 #include "core/cp1254.h"
 #include "core/image_file_name.h"
+#include "shell/trial_launcher.h"
 #include "upload/serial_port.h"
+#include "upload/virtual_port.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -41,9 +43,9 @@ std::string local(const QString& text)
 } // namespace
 
 TFQVTYukle::TFQVTYukle(std::string fileName, Messages& messages, QString settingsFile, PortLister listPorts,
-                       QWidget* parent)
+                       BurnedImageHandler onBurned, QWidget* parent)
     : QDialog(parent), fileName_(std::move(fileName)), messages_(messages), settingsFile_(std::move(settingsFile)),
-      listPorts_(std::move(listPorts)), runner_(messages)
+      listPorts_(std::move(listPorts)), onBurned_(std::move(onBurned)), runner_(messages)
 {
     setObjectName("TFQVTYukle");
     setWindowTitle(fromCp1254(kUploaderCaption));
@@ -148,7 +150,7 @@ TFQVTYukle::TFQVTYukle(std::string fileName, Messages& messages, QString setting
         PrgBarProcess->setValue(int(value));
         sent_.progress(value);
     };
-    runner_.onFinished = [this](const UploadJobResult& result) { uploadEnded(result); };
+    runner_.onFinished = [this](const UploadRunEnd& end) { uploadEnded(end); };
     ticker_ = new QTimer(this);
     ticker_->setInterval(200);
     connect(ticker_, &QTimer::timeout, this, &TFQVTYukle::showSent);
@@ -188,6 +190,8 @@ bool TFQVTYukle::deviceExists(const QString& port)
 
 bool TFQVTYukle::isListed(const QString& port) const
 {
+    if (IsVirtualTerminalPort(local(port)))
+        return true;
     return std::any_of(ports_.begin(), ports_.end(), [&](const SerialPortEntry& p) { return local(p.name) == port; });
 }
 
@@ -232,6 +236,11 @@ void TFQVTYukle::refreshPorts()
     ports_ = listPorts_();
     sortPortsAsText(ports_);
     cmbCOM->clear();
+    cmbCOM->addItem(local(std::string(kVirtualTerminalPort)));
+    cmbCOM->setItemData(0,
+                        QStringLiteral("A simulated terminal in this program: the whole upload runs to it, then the "
+                                       "trial run opens on the image it burned"),
+                        Qt::ToolTipRole);
     for (const SerialPortEntry& port : ports_) {
         cmbCOM->addItem(local(port.name));
         QString tip = local(port.location);
@@ -239,10 +248,14 @@ void TFQVTYukle::refreshPorts()
             tip += QStringLiteral(" (") + local(port.description) + QLatin1Char(')');
         cmbCOM->setItemData(cmbCOM->count() - 1, tip, Qt::ToolTipRole);
     }
-    if (const int at = cmbCOM->findText(previous); at >= 0)
+    // The virtual terminal is taken only when the user chose it: otherwise
+    // the first serial port, or nothing when there is none.
+    if (const int at = previous.isEmpty() ? -1 : cmbCOM->findText(previous); at >= 0)
         cmbCOM->setCurrentIndex(at);
     else if (deviceExists(previous))
         cmbCOM->setEditText(previous);
+    else
+        cmbCOM->setCurrentIndex(ports_.empty() ? -1 : 1);
     const bool havePort = !cmbCOM->currentText().trimmed().isEmpty();
     btnITload->setEnabled(havePort);
     if (!havePort)
@@ -323,8 +336,9 @@ void TFQVTYukle::showSent()
     lblSent->setText(text);
 }
 
-void TFQVTYukle::uploadEnded(const UploadJobResult& result)
+void TFQVTYukle::uploadEnded(const UploadRunEnd& end)
 {
+    const UploadJobResult& result = end.job;
     ticker_->stop();
     showSent();
     setUploading(false);
@@ -339,6 +353,10 @@ void TFQVTYukle::uploadEnded(const UploadJobResult& result)
         showSent();
     }
     btnITload->setFocus();
+    // Also when Esc asked to close meanwhile: trying the burned image is
+    // what the upload was for.
+    if (end.burned && result.ok() && onBurned_)
+        onBurned_(*end.burned, *this);
     if (closeWhenDone_)
         QDialog::reject();
 }
@@ -380,10 +398,23 @@ void TFQVTYukle::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-void ShowUploader(const std::string& fileName, Messages& messages, const QString& settingsFile, QWidget* parent)
+void ShowUploader(const std::string& fileName, Messages& messages, const QString& settingsFile, QWidget* parent,
+                  TrialLauncher* trial, const ProjectState* project)
 {
-    TFQVTYukle window(fileName, messages, settingsFile, listSerialPorts, parent);
+    TFQVTYukle::BurnedImageHandler onBurned;
+    if (trial) {
+        std::optional<ProjectState> source;
+        if (project)
+            source = *project;
+        // Beside the modal uploader, so that it can be used while that is open.
+        onBurned = [trial, source](std::vector<std::uint8_t> image, TFQVTYukle& uploader) {
+            trial->TryImage(std::move(image), source, &uploader);
+        };
+    }
+    TFQVTYukle window(fileName, messages, settingsFile, listSerialPorts, std::move(onBurned), parent);
     window.exec();
+    if (trial)
+        trial->OwnerClosing(window);
 }
 
 } // namespace qvt

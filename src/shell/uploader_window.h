@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/messages.h"
+#include "core/project_state.h"
 #include "shell/uploader_window_core.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,16 +29,24 @@ namespace qvt {
 // progress bar, the elapsed time and the bytes sent follow it. Several
 // uploads may follow each other; the port is opened and closed around each.
 // Esc closes the window, during an upload once the upload has ended.
+//
+// The port list starts with the virtual terminal, a simulated terminal in
+// this process: an upload to it runs the same protocol, and the image it
+// burned goes to the trial run. It is never chosen for the user: the first
+// serial port is, and with none the box stays empty as before.
 class TFQVTYukle : public QDialog {
     Q_OBJECT
 public:
     using PortLister = std::function<std::vector<SerialPortEntry>()>;
+    // Given the image the virtual terminal burned in an upload that went
+    // through, while the uploader (which stays open) is still showing.
+    using BurnedImageHandler = std::function<void(std::vector<std::uint8_t> image, TFQVTYukle& uploader)>;
 
     // `fileName` is the name the image was compiled under (the project file,
     // or "noname.itf"); the choices are remembered in `settingsFile` (not at
     // all when it is empty).
     TFQVTYukle(std::string fileName, Messages& messages, QString settingsFile = {},
-               PortLister listPorts = listSerialPorts, QWidget* parent = nullptr);
+               PortLister listPorts = listSerialPorts, BurnedImageHandler onBurned = {}, QWidget* parent = nullptr);
     ~TFQVTYukle() override;
 
     // The image file read at each upload: the file name without its last
@@ -83,13 +93,14 @@ private:
     bool isListed(const QString& port) const;
     static bool deviceExists(const QString& port);
     void showSent();
-    void uploadEnded(const UploadJobResult& result);
+    void uploadEnded(const UploadRunEnd& end);
     UploaderChoices currentChoices() const;
 
     std::string fileName_;
     Messages& messages_;
     QString settingsFile_;
     PortLister listPorts_;
+    BurnedImageHandler onBurned_;
     std::vector<SerialPortEntry> ports_;
     UploadRunner runner_;
     SentBytesCounter sent_;
@@ -99,8 +110,13 @@ private:
     QString lastStatus_; // the upload's own last status text
 };
 
+class TrialLauncher;
+
 // Opens the uploader modally for the image compiled under `fileName` and
-// returns when it closes.
-void ShowUploader(const std::string& fileName, Messages& messages, const QString& settingsFile, QWidget* parent);
+// returns when it closes. What the virtual terminal burns opens in the trial
+// run of `trial`, with `project` (what the image was compiled from) for its
+// names and pictures; the trial window stays open once the uploader closes.
+void ShowUploader(const std::string& fileName, Messages& messages, const QString& settingsFile, QWidget* parent,
+                  TrialLauncher* trial = nullptr, const ProjectState* project = nullptr);
 
 } // namespace qvt

@@ -2,6 +2,7 @@
 
 #include "core/headless_messages.h"
 #include "upload/serial_port.h"
+#include "upload/virtual_port.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -37,6 +38,11 @@ private:
 };
 
 } // namespace
+
+bool IsVirtualTerminalPort(std::string_view port)
+{
+    return port == kVirtualTerminalPort;
+}
 
 UploaderChoices LoadUploaderChoices(const QString& settingsFile)
 {
@@ -158,18 +164,33 @@ bool UploadRunner::start(const UploadSettings& settings, const std::string& imag
             QMetaObject::invokeMethod(this, "forwardProgress", Qt::QueuedConnection, Q_ARG(double, value));
         };
         hooks.cancelRequested = [this] { return cancel_.load(); };
-        SerialPort port;
         SteadyClock clock;
-        UploadJobResult result;
-        try {
-            result = runUploadJob(settings, imagePath, state_, port, messages, hooks, clock, clock);
-        } catch (const std::exception& error) {
-            messages.ShowError(error.what());
+        UploadRunEnd end;
+        const auto run = [&](Port& port) {
+            try {
+                end.job = runUploadJob(settings, imagePath, state_, port, messages, hooks, clock, clock);
+            } catch (const std::exception& error) {
+                messages.ShowError(error.what());
+            }
+            port.ClosePort();
+        };
+        if (IsVirtualTerminalPort(settings.portName)) {
+            // The terminal answers whatever address was chosen, as the one
+            // on the end of a cable set to it would.
+            SimulatedTerminal::Options options;
+            options.address = std::uint8_t(std::clamp(settings.address, 1, 255));
+            SimulatedTerminal terminal(options);
+            VirtualTerminalPort port(terminal);
+            run(port);
+            if (end.job.ok())
+                end.burned = terminal.receivedImage();
+        } else {
+            SerialPort port;
+            run(port);
         }
-        port.ClosePort();
         // The result is handed over before the call is queued; the queue
         // orders the two.
-        result_ = result;
+        result_ = std::move(end);
         QMetaObject::invokeMethod(this, "finishUpload", Qt::QueuedConnection);
     });
     thread_->start();
@@ -191,9 +212,10 @@ void UploadRunner::forwardProgress(double value)
 void UploadRunner::finishUpload()
 {
     wait();
-    const UploadJobResult result = result_;
+    const UploadRunEnd end = std::move(result_);
+    result_ = {};
     if (onFinished)
-        onFinished(result);
+        onFinished(end);
 }
 
 } // namespace qvt

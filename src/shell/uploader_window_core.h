@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/messages.h"
+#include "upload/frames.h"
 #include "upload/port_list.h"
 #include "upload/upload_job.h"
 
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +25,9 @@ inline constexpr std::string_view kUploaderCaption = "IT Uploader";
 inline constexpr std::string_view kNoSerialPort = "No serial port found.";
 inline constexpr std::string_view kChooseAPort = "Choose a serial port or type the path of one.";
 inline constexpr std::string_view kChooseASpeed = "Choose one of the speeds 9600, 19200, 38400, 57600 and 115200.";
+
+// The simulated terminal of this process, offered beside the serial ports.
+bool IsVirtualTerminalPort(std::string_view port);
 
 // What the uploader remembers between openings.
 struct UploaderChoices {
@@ -67,10 +72,19 @@ private:
 // "1:05" for 65 seconds; "0:00.4" below ten seconds keeps tenths.
 QString FormatElapsed(qint64 ms);
 
+// How one upload ended; an upload to the virtual terminal also hands over
+// what that terminal burned (with the padding of its last block).
+struct UploadRunEnd {
+    UploadJobResult job;
+    std::optional<Bytes> burned;
+};
+
 // One upload at a time on a worker thread of its own: the port is opened,
 // used and closed there, so the window stays responsive. Status, progress and
 // the end are handed back on the thread that owns the runner; error boxes go
-// to `messages` there too, without holding the upload up.
+// to `messages` there too, without holding the upload up. The virtual
+// terminal's port name runs the upload to a simulated terminal living on that
+// thread for the one upload, answering at the chosen address.
 class UploadRunner : public QObject {
     Q_OBJECT
 public:
@@ -80,7 +94,7 @@ public:
 
     std::function<void(const QString&)> onStatus;
     std::function<void(double)> onProgress;
-    std::function<void(const UploadJobResult&)> onFinished;
+    std::function<void(const UploadRunEnd&)> onFinished;
 
     // False when an upload is already running.
     bool start(const UploadSettings& settings, const std::string& imagePath);
@@ -99,7 +113,7 @@ private slots:
     void finishUpload();
 
 private:
-    UploadJobResult result_;
+    UploadRunEnd result_;
 
     Messages& messages_;
     UploadState state_;

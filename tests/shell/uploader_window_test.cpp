@@ -1,8 +1,15 @@
 #include "shell/main_form.h"
+#include "shell/trial_launcher.h"
+#include "shell/trial_window.h"
 #include "shell/uploader_window.h"
 
+#include "compiler/compile_driver.h"
+#include "editor/trial_session.h"
+#include "project/project_file.h"
+#include "terminal/terminal_image.h"
 #include "upload/pty_simulator.h"
 #include "upload/serial_port.h"
+#include "upload/virtual_port.h"
 
 #include "clipped_captions.h"
 #include "modal_driver.h"
@@ -19,6 +26,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QFile>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -171,7 +179,7 @@ TEST_F(UploaderTest, StartsWithSortedPortsTheFastestSpeedAndAddressOne)
     QStringList ports;
     for (int i = 0; i < window->cmbCOM->count(); ++i)
         ports << window->cmbCOM->itemText(i);
-    EXPECT_EQ(ports, (QStringList{"ttyS1", "ttyS10", "ttyS2", "ttyUSB0"}));
+    EXPECT_EQ(ports, (QStringList{"Virtual terminal (on this computer)", "ttyS1", "ttyS10", "ttyS2", "ttyUSB0"}));
     EXPECT_EQ(window->cmbCOM->currentText(), "ttyS1");
     QStringList speeds;
     for (int i = 0; i < window->cmbHiz->count(); ++i)
@@ -236,7 +244,8 @@ TEST_F(UploaderTest, ChoicesComeBackAtTheNextOpening)
 TEST_F(UploaderTest, NoPortOrATypedSpeedIsRefusedBeforeAnythingOpens)
 {
     auto window = open({});
-    EXPECT_EQ(window->cmbCOM->count(), 0);
+    EXPECT_EQ(window->cmbCOM->count(), 1) << "only the virtual terminal";
+    EXPECT_EQ(window->cmbCOM->currentText(), "");
     EXPECT_EQ(window->lblprocess->text(), "No serial port found.");
     EXPECT_FALSE(window->btnITload->isEnabled());
     window->btnITloadClick();
@@ -513,6 +522,185 @@ TEST_F(UploaderTest, TheMainWindowCompilesThenOpensTheUploader)
     EXPECT_EQ(imageSeen, dir.path("stock.ITF"));
     EXPECT_TRUE(imageWritten) << "the compile comes first";
     EXPECT_TRUE(messages.shown.empty()) << messages.transcript();
+}
+
+// The virtual terminal heads the list whether or not the system has serial
+// ports, but an upload goes to it only when the user picks it: the first
+// serial port is chosen as before, and with none the box stays empty and
+// says so until the user picks the virtual terminal.
+TEST_F(UploaderTest, TheVirtualTerminalIsOfferedFirstAndTakenOnlyWhenChosen)
+{
+    const QString virtualTerminal = QString::fromLatin1(kVirtualTerminalPort.data());
+    struct Case {
+        const char* what;
+        std::vector<SerialPortEntry> ports;
+        const char* chosen;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"no serial port", {}, "", "No serial port found."},
+        {"two serial ports", {{"ttyUSB0", "/dev/ttyUSB0", ""}, {"ttyS0", "/dev/ttyS0", ""}}, "ttyS0", "..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto window = open(c.ports);
+        ASSERT_EQ(window->cmbCOM->count(), int(c.ports.size()) + 1);
+        EXPECT_EQ(window->cmbCOM->itemText(0), virtualTerminal);
+        EXPECT_EQ(window->cmbCOM->currentText(), c.chosen);
+        EXPECT_EQ(window->lblprocess->text(), c.status);
+        // Refresh keeps it first, and keeps it chosen once chosen.
+        window->cmbCOM->setCurrentIndex(0);
+        EXPECT_TRUE(window->btnITload->isEnabled());
+        EXPECT_EQ(window->lblprocess->text(), "...");
+        window->btnRefresh->click();
+        EXPECT_EQ(window->cmbCOM->itemText(0), virtualTerminal);
+        EXPECT_EQ(window->cmbCOM->currentText(), virtualTerminal);
+    }
+}
+
+class VirtualUploadTest : public UploaderTest {
+protected:
+    // The sample project compiled to dir/stock.ITF, as Upload compiles it.
+    void SetUp() override
+    {
+        ProjectState project;
+        ASSERT_EQ(LoadProjectFile(sourcePath("examples/stockcount.zmk"), project, messages), LoadResult::Opened);
+        CompileSettings settings = CompileSettings::ForProject(project);
+        settings.imagePath = dir.path("stock.ITF");
+        const CompileResult compiled = CompileProject(project, settings, messages);
+        ASSERT_EQ(compiled.outcome, CompileOutcome::ImageWritten) << compiled.reason;
+        image = compiled.image;
+        messages.shown.clear();
+    }
+
+    // An uploader on the sample's image whose burned images are collected.
+    std::unique_ptr<TFQVTYukle> openVirtual(std::vector<SerialPortEntry> ports = {})
+    {
+        portList = std::move(ports);
+        auto window = std::make_unique<TFQVTYukle>(
+            dir.path("stock.zmk"), messages, settingsFile(), [this] { return portList; },
+            [this](std::vector<std::uint8_t> burnedImage, TFQVTYukle& uploader) {
+                burned.push_back(std::move(burnedImage));
+                EXPECT_TRUE(uploader.isVisible()) << "the trial opens while the uploader is still there";
+            });
+        window->show();
+        window->cmbCOM->setCurrentText(QString::fromLatin1(kVirtualTerminalPort.data()));
+        window->chkFast->setChecked(true);
+        return window;
+    }
+
+    std::vector<std::uint8_t> image;
+    std::vector<std::vector<std::uint8_t>> burned;
+};
+
+TEST_F(VirtualUploadTest, TheTrialOpensOnTheImageTheVirtualTerminalBurned)
+{
+    {
+        auto window = openVirtual();
+        // The simulated terminal answers at the address chosen.
+        window->spnAdres->setValue(42);
+        window->btnITload->click();
+        EXPECT_TRUE(window->uploading());
+        EXPECT_FALSE(window->btnITload->isEnabled());
+        ASSERT_TRUE(waitForEnd(*window));
+        EXPECT_EQ(window->lblprocess->text(), "Upload Completed");
+        EXPECT_EQ(window->PrgBarProcess->value(), 100);
+        const QString size = QLocale(QLocale::English).toString(qulonglong(image.size()));
+        EXPECT_TRUE(window->lblSent->text().endsWith(size + " of " + size + " bytes"))
+            << window->lblSent->text().toStdString();
+        EXPECT_TRUE(messages.shown.empty()) << messages.transcript();
+        ASSERT_EQ(burned.size(), 1u);
+        // The last block's padding runs on past the image; its own end says
+        // where it stops, and what the trial run loads is the compiled image.
+        ASSERT_GE(burned[0].size(), image.size());
+        EXPECT_LT(burned[0].size(), image.size() + kFlashBlockSize);
+        EXPECT_TRUE(std::equal(image.begin(), image.end(), burned[0].begin()));
+        const ImageLoad load = LoadTerminalImage(burned[0]);
+        ASSERT_TRUE(load.image) << load.reason;
+        EXPECT_EQ(load.image->bytes, image);
+    }
+
+    // Remembered like any port, and taken without the check a typed device
+    // path gets; a second upload in the same opening goes through again.
+    auto again = open({{"ttyS0", "/dev/ttyS0", ""}}, dir.path("stock.zmk"));
+    EXPECT_EQ(again->cmbCOM->currentText().toStdString(), std::string(kVirtualTerminalPort));
+    auto window = openVirtual();
+    window->btnITload->click();
+    ASSERT_TRUE(waitForEnd(*window));
+    EXPECT_EQ(window->lblprocess->text(), "Upload Completed");
+    EXPECT_EQ(burned.size(), 2u);
+}
+
+// An upload to the virtual terminal that does not go through opens no trial.
+TEST_F(VirtualUploadTest, AFailedOrCancelledUploadOpensNoTrial)
+{
+    {
+        SCOPED_TRACE("the image is missing");
+        std::remove(dir.path("stock.ITF").c_str());
+        auto window = openVirtual();
+        window->btnITload->click();
+        ASSERT_TRUE(waitForEnd(*window));
+        QTest::qWait(10);
+        EXPECT_EQ(messages.errors().size(), 1u) << messages.transcript();
+        EXPECT_EQ(window->lblprocess->text().toStdString(),
+                  "Upload failed: the image file could not be read. Nothing was erased; the terminal keeps its "
+                  "program.");
+    }
+    {
+        SCOPED_TRACE("cancelled during the erase");
+        writeFile(dir.path("stock.ITF"), std::string(image.begin(), image.end()));
+        auto window = openVirtual();
+        window->btnITload->click();
+        window->btnCancel->click();
+        ASSERT_TRUE(waitForEnd(*window));
+        EXPECT_EQ(window->lblprocess->text().toStdString().rfind("Upload cancelled at block 1 of ", 0), 0u)
+            << window->lblprocess->text().toStdString();
+    }
+    EXPECT_TRUE(burned.empty());
+}
+
+// Upload in the main window, to the virtual terminal: the trial window opens
+// on the burned image beside the modal uploader, usable while that is open,
+// and stays when it closes.
+TEST_F(VirtualUploadTest, TheMainWindowsUploadOpensItsTrialWindow)
+{
+    ScriptedFileDialogs dialogs;
+    ProjectState project;
+    TMainForm main(project, messages, dialogs, QString::fromStdString(dir.path("recent.ini")));
+    const std::string path = dir.path("stock.zmk");
+    writeFile(path, readFile(sourcePath("examples/stockcount.zmk")));
+    main.openProjectFile(path);
+    messages.shown.clear();
+
+    QPointer<TrialRunWindow> trial;
+    bool besideUploader = false;
+    onNextModal([&](QWidget* modal) {
+        auto* window = qobject_cast<TFQVTYukle*>(modal);
+        if (!window) {
+            ADD_FAILURE() << "opened " << modal->objectName().toStdString() << " instead of the uploader";
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            return;
+        }
+        window->cmbCOM->setCurrentText(QString::fromLatin1(kVirtualTerminalPort.data()));
+        window->chkFast->setChecked(true);
+        window->btnITload->click();
+        if (!waitForEnd(*window))
+            ADD_FAILURE() << "the upload did not end";
+        trial = main.trialLauncher().window();
+        besideUploader = trial && trial->parentWidget() == window && trial->isVisible();
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
+    main.aQVTYukle->trigger();
+    EXPECT_TRUE(messages.shown.empty()) << messages.transcript();
+    ASSERT_TRUE(trial) << "no trial window opened";
+    EXPECT_TRUE(besideUploader);
+    EXPECT_EQ(trial->parentWidget(), &main);
+    EXPECT_TRUE(trial->isVisible());
+    ASSERT_NE(trial->session(), nullptr);
+    EXPECT_EQ(trial->session()->refusal(), "");
+    EXPECT_EQ(trial->session()->terminal().image().bytes, image);
+    EXPECT_TRUE(trial->session()->program().project.has_value()) << "names and pictures come with it";
 }
 
 // Not a check: the time of a full-size upload through the window, for
