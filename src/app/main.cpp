@@ -156,9 +156,9 @@ int main(int argc, char** argv)
             return;
         const std::string path = QFile::encodeName(file).toStdString();
         if (isDesignFile(file))
-            window.importDesignFile(path);
+            window.ImportDesignFile(path);
         else
-            window.openProjectFile(path);
+            window.OpenProjectFile(path);
     });
     if (!shotFile.isEmpty()) {
         // With the Edit menu dropped down; the screen is grabbed so the menu shows too.

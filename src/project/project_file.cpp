@@ -204,7 +204,7 @@ bool SaveProject(ProjectSession& session, bool saveAs)
         if (!path)
             return false;
         project.projectFileName = *path;
-        session.view.refreshTitle();
+        session.view.RefreshTitle();
     }
     if (!WriteProjectFile(project.projectFileName, project)) {
         session.messages.ShowError(kMsgSaveError);
@@ -212,7 +212,7 @@ bool SaveProject(ProjectSession& session, bool saveAs)
     }
     project.modified = false;
     // The title shows the version as it was saved.
-    session.view.refreshTitle();
+    session.view.RefreshTitle();
     return true;
 }
 
@@ -224,9 +224,9 @@ void OpenProject(ProjectSession& session)
     if (!path)
         return;
     switch (LoadProjectFile(*path, session.project, session.messages)) {
-    case LoadResult::Opened: session.view.setProjectCommandsEnabled(true); break;
-    case LoadResult::FormatError: session.view.refreshTitle(); break;
-    case LoadResult::LoadError: session.view.setProjectCommandsEnabled(false); break;
+    case LoadResult::Opened: session.view.SetProjectCommandsEnabled(true); break;
+    case LoadResult::FormatError: session.view.RefreshTitle(); break;
+    case LoadResult::LoadError: session.view.SetProjectCommandsEnabled(false); break;
     }
 }
 

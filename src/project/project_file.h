@@ -48,8 +48,8 @@ LoadResult LoadProjectFile(const std::string& path, ProjectState& project, Messa
 class ProjectView {
 public:
     virtual ~ProjectView() = default;
-    virtual void refreshTitle() = 0;
-    virtual void setProjectCommandsEnabled(bool enabled) = 0;
+    virtual void RefreshTitle() = 0;
+    virtual void SetProjectCommandsEnabled(bool enabled) = 0;
 };
 
 // Everything the project commands work with.

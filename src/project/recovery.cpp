@@ -206,14 +206,14 @@ bool OfferRecovery(ProjectSession& session, RecoveryCopy& own)
         if (LoadProjectFile(copy, project, session.messages) != LoadResult::Opened) {
             // Not a project any more; kept for whoever wants to look.
             project.closeProject();
-            session.view.setProjectCommandsEnabled(false);
+            session.view.SetProjectCommandsEnabled(false);
             KeepAside(found, own.folder());
             continue;
         }
         project.projectFileName = found.note.projectPath;
         project.modified = true;
         own.Adopt(std::move(found));
-        session.view.setProjectCommandsEnabled(true);
+        session.view.SetProjectCommandsEnabled(true);
         return true;
     }
     return false;

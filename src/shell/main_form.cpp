@@ -64,25 +64,25 @@ TMainForm::TMainForm(ProjectState& project, Messages& messages, FileDialogs& dia
     if (!recentListFile.isEmpty())
         uploaderSettingsFile_ = QFileInfo(recentListFile).absolutePath() + QStringLiteral("/uploader.ini");
 
-    aYeni = makeAction("aYeni", "New", "New Project", 3);
-    aYukle = makeAction("aYukle", "Open", "Open project", 2);
-    aKaydet = makeAction("aKaydet", "Save", "", 1);
-    aFarkliKaydet = makeAction("aFarkliKaydet", "Save as..", "", -1);
-    aKapat = makeAction("aKapat", "Close", "", -1);
-    aDerle = makeAction("aDerle", "Compile", "Compile program", 4);
-    aQVTYukle = makeAction("aQVTYukle", "Upload", "Upload to QVT", 6);
-    aTry = makeAction("aTry", "Try", "Try the program on a virtual terminal", 4);
+    aYeni = MakeAction("aYeni", "New", "New Project", 3);
+    aYukle = MakeAction("aYukle", "Open", "Open project", 2);
+    aKaydet = MakeAction("aKaydet", "Save", "", 1);
+    aFarkliKaydet = MakeAction("aFarkliKaydet", "Save as..", "", -1);
+    aKapat = MakeAction("aKapat", "Close", "", -1);
+    aDerle = MakeAction("aDerle", "Compile", "Compile program", 4);
+    aQVTYukle = MakeAction("aQVTYukle", "Upload", "Upload to QVT", 6);
+    aTry = MakeAction("aTry", "Try", "Try the program on a virtual terminal", 4);
     aTry->setShortcut(QKeySequence(Qt::Key_F9));
-    aVariable = makeAction("aVariable", "Variables", "", 7);
-    aOnline = makeAction("aOnline", "Online", "", 8);
-    aOffline = makeAction("aOffline", "Offline", "", 9);
-    aOnTmr = makeAction("aOnTmr", "On-Tmr", "", 8);
-    aOffTmr = makeAction("aOffTmr", "Off-Tmr", "", 9);
-    aEtiket = makeAction("aEtiket", "Label", "", 27);
-    aSetOnTimer = makeAction("aSetOnTimer", "Set Online Timer", "", 37);
-    aSetOffTimer = makeAction("aSetOffTimer", "Set Offline Timer", "", 37);
-    aSetVersion = makeAction("aSetVersion", "Set Version", "", 10);
-    aCik = makeAction("aCik", "Exit", "", 0);
+    aVariable = MakeAction("aVariable", "Variables", "", 7);
+    aOnline = MakeAction("aOnline", "Online", "", 8);
+    aOffline = MakeAction("aOffline", "Offline", "", 9);
+    aOnTmr = MakeAction("aOnTmr", "On-Tmr", "", 8);
+    aOffTmr = MakeAction("aOffTmr", "Off-Tmr", "", 9);
+    aEtiket = MakeAction("aEtiket", "Label", "", 27);
+    aSetOnTimer = MakeAction("aSetOnTimer", "Set Online Timer", "", 37);
+    aSetOffTimer = MakeAction("aSetOffTimer", "Set Offline Timer", "", 37);
+    aSetVersion = MakeAction("aSetVersion", "Set Version", "", 10);
+    aCik = MakeAction("aCik", "Exit", "", 0);
 
     aYeni->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     aYukle->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -111,7 +111,7 @@ TMainForm::TMainForm(ProjectState& project, Messages& messages, FileDialogs& dia
     connect(aCik, &QAction::triggered, this, &TMainForm::aCikExecute);
 
     trial_ = new TrialLauncher(project_, messages_, session_.dialogs, this);
-    buildMenusAndToolBar();
+    BuildMenusAndToolBar();
 
     mdiArea_ = new QMdiArea(this);
     mdiArea_->setObjectName("ClientArea");
@@ -126,14 +126,14 @@ TMainForm::TMainForm(ProjectState& project, Messages& messages, FileDialogs& dia
     warningStatus_->hide();
     connect(warningStatus_, &QLabel::linkActivated, this, [this] {
         if (firstWarnedMachine_)
-            openDesignWindow(*firstWarnedMachine_, {}, true);
+            OpenDesignWindow(*firstWarnedMachine_, {}, true);
     });
     statusBar()->addWidget(warningStatus_);
 
     FormCreate();
 }
 
-QAction* TMainForm::makeAction(const char* name, const char* caption, const char* hint, int image)
+QAction* TMainForm::MakeAction(const char* name, const char* caption, const char* hint, int image)
 {
     auto* action = new QAction(QString::fromLatin1(caption), this);
     action->setObjectName(QString::fromLatin1(name));
@@ -146,7 +146,7 @@ QAction* TMainForm::makeAction(const char* name, const char* caption, const char
     return action;
 }
 
-void TMainForm::buildMenusAndToolBar()
+void TMainForm::BuildMenusAndToolBar()
 {
     QMenu* file = menuBar()->addMenu(tr("&File"));
     file->setObjectName("mnuFile");
@@ -160,7 +160,7 @@ void TMainForm::buildMenusAndToolBar()
     file->addSeparator();
     recentMenu_ = file->addMenu(tr("Recent Projects"));
     recentMenu_->setObjectName("mnuRecent");
-    rebuildRecentMenu();
+    RebuildRecentMenu();
 
     QMenu* edit = menuBar()->addMenu(tr("&Edit"));
     edit->setObjectName("mnuEdit");
@@ -193,7 +193,7 @@ void TMainForm::buildMenusAndToolBar()
             button->setMinimumSize(50, 44);
 }
 
-void TMainForm::rebuildRecentMenu()
+void TMainForm::RebuildRecentMenu()
 {
     recentMenu_->clear();
     int number = 1;
@@ -201,38 +201,38 @@ void TMainForm::rebuildRecentMenu()
         QString shown = localPath(path);
         shown.replace(QLatin1Char('&'), QLatin1String("&&"));
         QAction* entry = recentMenu_->addAction(QStringLiteral("&%1 %2").arg(number++).arg(shown));
-        connect(entry, &QAction::triggered, this, [this, path] { openProjectFile(path); });
+        connect(entry, &QAction::triggered, this, [this, path] { OpenProjectFile(path); });
     }
     recentMenu_->setEnabled(!recent_.paths().empty());
 }
 
 void TMainForm::FormCreate()
 {
-    TMainForm::setProjectCommandsEnabled(false);
+    TMainForm::SetProjectCommandsEnabled(false);
     project_.versionText = "V1";
     project_.onlineTimerInterval = 1000;
     project_.offlineTimerInterval = 1000;
 }
 
-void TMainForm::refreshTitle()
+void TMainForm::RefreshTitle()
 {
     setWindowTitle(MainWindowTitle(project_));
 }
 
-void TMainForm::setProjectCommandsEnabled(bool enabled)
+void TMainForm::SetProjectCommandsEnabled(bool enabled)
 {
     for (QAction* action : {aKaydet, aFarkliKaydet, aKapat, aDerle, aQVTYukle, aTry, aVariable, aOnline, aOffline,
                             aOnTmr, aOffTmr, aEtiket})
         action->setEnabled(enabled);
-    refreshTitle();
+    RefreshTitle();
     if (enabled && opening_)
-        rememberProjectFile();
+        RememberProjectFile();
 }
 
-void TMainForm::rememberProjectFile()
+void TMainForm::RememberProjectFile()
 {
     recent_.add(project_.projectFileName);
-    rebuildRecentMenu();
+    RebuildRecentMenu();
 }
 
 bool TMainForm::FormCloseQuery()
@@ -248,7 +248,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
-void TMainForm::openProjectFile(const std::string& path, bool askToSave)
+void TMainForm::OpenProjectFile(const std::string& path, bool askToSave)
 {
     if (askToSave && !ConfirmDiscardChanges(session_))
         return;
@@ -256,15 +256,15 @@ void TMainForm::openProjectFile(const std::string& path, bool askToSave)
     if (!file.exists()) {
         messages_.ShowError(std::string(kMsgFileNotFound) + path);
         recent_.remove(path);
-        rebuildRecentMenu();
+        RebuildRecentMenu();
         return;
     }
     opening_ = true;
-    applyLoadResult(LoadProjectFile(localBytes(file.absoluteFilePath()), project_, messages_));
+    ApplyLoadResult(LoadProjectFile(localBytes(file.absoluteFilePath()), project_, messages_));
     opening_ = false;
 }
 
-void TMainForm::importDesignFile(const std::string& path)
+void TMainForm::ImportDesignFile(const std::string& path)
 {
     if (!QFileInfo::exists(localPath(path))) {
         messages_.ShowError(std::string(kMsgDesignFileNotFound) + path);
@@ -283,17 +283,17 @@ void TMainForm::importDesignFile(const std::string& path)
         return;
     if (!project_.isOpen()) {
         project_.newProject();
-        setProjectCommandsEnabled(true);
+        SetProjectCommandsEnabled(true);
     }
-    openDesignWindow(machines[*chosen], {}, false, path);
+    OpenDesignWindow(machines[*chosen], {}, false, path);
 }
 
-void TMainForm::applyLoadResult(LoadResult result)
+void TMainForm::ApplyLoadResult(LoadResult result)
 {
     switch (result) {
-    case LoadResult::Opened: setProjectCommandsEnabled(true); break;
-    case LoadResult::FormatError: refreshTitle(); break;
-    case LoadResult::LoadError: setProjectCommandsEnabled(false); break;
+    case LoadResult::Opened: SetProjectCommandsEnabled(true); break;
+    case LoadResult::FormatError: RefreshTitle(); break;
+    case LoadResult::LoadError: SetProjectCommandsEnabled(false); break;
     }
 }
 
@@ -302,7 +302,7 @@ void TMainForm::aYeniExecute()
     if (!ConfirmDiscardChanges(session_))
         return;
     project_.newProject();
-    setProjectCommandsEnabled(true);
+    SetProjectCommandsEnabled(true);
 }
 
 void TMainForm::aYukleExecute()
@@ -315,13 +315,13 @@ void TMainForm::aYukleExecute()
 void TMainForm::aKaydetExecute()
 {
     if (SaveProject(session_, false))
-        rememberProjectFile();
+        RememberProjectFile();
 }
 
 void TMainForm::aFarkliKaydetExecute()
 {
     if (SaveProject(session_, true))
-        rememberProjectFile();
+        RememberProjectFile();
 }
 
 void TMainForm::aKapatExecute()
@@ -329,10 +329,10 @@ void TMainForm::aKapatExecute()
     if (!ConfirmDiscardChanges(session_))
         return;
     project_.closeProject();
-    setProjectCommandsEnabled(false);
+    SetProjectCommandsEnabled(false);
 }
 
-void TMainForm::openDesignWindow(MachineId machine, const ErrorList& errors, bool compile,
+void TMainForm::OpenDesignWindow(MachineId machine, const ErrorList& errors, bool compile,
                                  const std::string& importPath)
 {
     if (!project_.isOpen())
@@ -348,20 +348,20 @@ void TMainForm::openDesignWindow(MachineId machine, const ErrorList& errors, boo
     window->exec();
     trial_->DesignWindowClosing(*window);
     // The machine's text may have been saved into the project.
-    refreshTitle();
+    RefreshTitle();
 }
 
 void TMainForm::aDerleExecute()
 {
     // The first machine with errors opens in its design window, which lists them.
-    const auto showErrors = [this](MachineId machine, const ErrorList& errors) { openDesignWindow(machine, errors); };
+    const auto showErrors = [this](MachineId machine, const ErrorList& errors) { OpenDesignWindow(machine, errors); };
     if (CompileStep(session_, showErrors)) {
-        showWarningCount();
+        ShowWarningCount();
         messages_.ShowInfo("Info", "Compiled.");
     }
 }
 
-void TMainForm::showWarningCount()
+void TMainForm::ShowWarningCount()
 {
     const PainterFontMetrics metrics;
     int warnings = 0, notes = 0;
@@ -386,10 +386,10 @@ void TMainForm::showWarningCount()
 void TMainForm::aQVTYukleExecute()
 {
     // The same compile as Compile; the uploader sends what it wrote.
-    const auto showErrors = [this](MachineId machine, const ErrorList& errors) { openDesignWindow(machine, errors); };
+    const auto showErrors = [this](MachineId machine, const ErrorList& errors) { OpenDesignWindow(machine, errors); };
     if (!CompileStep(session_, showErrors))
         return;
-    showWarningCount();
+    ShowWarningCount();
     const std::string fileName = project_.projectFileName.empty() ? "noname.itf" : project_.projectFileName;
     ShowUploader(fileName, messages_, uploaderSettingsFile_, this, trial_, &project_);
 }
@@ -398,7 +398,7 @@ void TMainForm::aTryExecute()
 {
     // The same compile as Compile, in memory; the first machine with errors
     // opens in its design window.
-    const auto showErrors = [this](MachineId machine, const ErrorList& errors) { openDesignWindow(machine, errors); };
+    const auto showErrors = [this](MachineId machine, const ErrorList& errors) { OpenDesignWindow(machine, errors); };
     trial_->TryProject(showErrors);
 }
 
@@ -409,22 +409,22 @@ void TMainForm::aVariableExecute()
 
 void TMainForm::aOnlineExecute()
 {
-    openDesignWindow(MachineId::Online);
+    OpenDesignWindow(MachineId::Online);
 }
 
 void TMainForm::aOfflineExecute()
 {
-    openDesignWindow(MachineId::Offline);
+    OpenDesignWindow(MachineId::Offline);
 }
 
 void TMainForm::aOnTmrExecute()
 {
-    openDesignWindow(MachineId::OnlineTimer);
+    OpenDesignWindow(MachineId::OnlineTimer);
 }
 
 void TMainForm::aOffTmrExecute()
 {
-    openDesignWindow(MachineId::OfflineTimer);
+    OpenDesignWindow(MachineId::OfflineTimer);
 }
 
 void TMainForm::aEtiketExecute()
@@ -457,7 +457,7 @@ void TMainForm::aSetVersionExecute()
     std::string version = project_.versionText;
     if (messages_.AskText(version, "Version")) {
         StoreProjectValue(project_, project_.versionText, version);
-        refreshTitle();
+        RefreshTitle();
     }
 }
 

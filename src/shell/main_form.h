@@ -44,19 +44,19 @@ public:
 
     // Opens a project file without the open dialog (a path from the command
     // line or the recent list). The save question comes first when asked for.
-    void openProjectFile(const std::string& path, bool askToSave = true);
+    void OpenProjectFile(const std::string& path, bool askToSave = true);
     // Imports a design file (one machine) into the machine the user picks, of
     // the project that is open or else of a new one, in that machine's design
     // window: nothing reaches the project before the window's Save.
-    void importDesignFile(const std::string& path);
+    void ImportDesignFile(const std::string& path);
 
     const RecentProjects& recentProjects() const { return recent_; }
     QMdiArea* mdiArea() const { return mdiArea_; }
     TrialLauncher& trialLauncher() const { return *trial_; }
 
     // ProjectView
-    void refreshTitle() override;
-    void setProjectCommandsEnabled(bool enabled) override;
+    void RefreshTitle() override;
+    void SetProjectCommandsEnabled(bool enabled) override;
 
     // Command handlers.
     void aYeniExecute();
@@ -85,20 +85,20 @@ private:
     void FormCreate();
     bool FormCloseQuery();
 
-    QAction* makeAction(const char* name, const char* caption, const char* hint, int image);
-    void buildMenusAndToolBar();
-    void rebuildRecentMenu();
-    void applyLoadResult(LoadResult result);
+    QAction* MakeAction(const char* name, const char* caption, const char* hint, int image);
+    void BuildMenusAndToolBar();
+    void RebuildRecentMenu();
+    void ApplyLoadResult(LoadResult result);
     // Shows the design window of `machine` modally, with the errors a compile
     // found in it.
     // With `compile`, the window compiles at once, so its warnings show.
     // With `importPath`, the design file is imported into the machine first.
-    void openDesignWindow(MachineId machine, const ErrorList& errors = {}, bool compile = false,
+    void OpenDesignWindow(MachineId machine, const ErrorList& errors = {}, bool compile = false,
                           const std::string& importPath = {});
     // After a compile that wrote the image: how many warnings the program
     // has, in the status bar; a click there opens the first machine with one.
-    void showWarningCount();
-    void rememberProjectFile();
+    void ShowWarningCount();
+    void RememberProjectFile();
 
     ProjectState& project_;
     Messages& messages_;

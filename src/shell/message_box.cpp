@@ -98,7 +98,7 @@ TFuyari::TFuyari(Kind kind, const QString& title, const QString& message, QWidge
     message_ = message;
     message_.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     message_.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    layOut(normalizeMessage(message));
+    LayOut(NormalizeMessage(message));
 
     // The first shown button of the tab order has the focus, so Enter right
     // after the box opens answers Cancel where Cancel is offered.
@@ -110,7 +110,7 @@ TFuyari::TFuyari(Kind kind, const QString& title, const QString& message, QWidge
     }
 }
 
-QString TFuyari::normalizeMessage(QString message)
+QString TFuyari::NormalizeMessage(QString message)
 {
     if (!message.contains(QLatin1Char('\r')))
         message.prepend(QLatin1Char('\r'));
@@ -119,7 +119,7 @@ QString TFuyari::normalizeMessage(QString message)
     return message;
 }
 
-void TFuyari::layOut(const QString& normalized)
+void TFuyari::LayOut(const QString& normalized)
 {
     const QRect screenArea = screen()->geometry();
     const QFontMetrics metrics(lblMesaj->font());

@@ -34,7 +34,7 @@ public:
     // The message as it is laid out: a message without CR gets one in front
     // (so a one-line message shows under an empty first line), then every
     // CR LF and every remaining LF becomes CR.
-    static QString normalizeMessage(QString message);
+    static QString NormalizeMessage(QString message);
 
     // The message: read-only text that can be selected and copied. A line
     // too wide for the box breaks between words, and a word (a long path)
@@ -56,7 +56,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void layOut(const QString& normalized);
+    void LayOut(const QString& normalized);
 
     // The message as given, line breaks as LF, for copying.
     QString message_;

@@ -135,11 +135,11 @@ TFQVTYukle::TFQVTYukle(std::string fileName, Messages& messages, QString setting
 
     connect(btnITload, &QPushButton::clicked, this, &TFQVTYukle::btnITloadClick);
     connect(btnCancel, &QPushButton::clicked, this, &TFQVTYukle::btnCancelClick);
-    connect(btnRefresh, &QPushButton::clicked, this, &TFQVTYukle::refreshPorts);
-    connect(cmbCOM, &QComboBox::editTextChanged, this, [this] { portTextChanged(); });
+    connect(btnRefresh, &QPushButton::clicked, this, &TFQVTYukle::RefreshPorts);
+    connect(cmbCOM, &QComboBox::editTextChanged, this, [this] { PortTextChanged(); });
 
     runner_.onStatus = [this](const QString& text) {
-        setStatus(text);
+        ShowStatus(text);
         lastStatus_ = text;
         sent_.status(local(text));
         // Once the terminal is being reset there is no block left to stop at.
@@ -150,18 +150,18 @@ TFQVTYukle::TFQVTYukle(std::string fileName, Messages& messages, QString setting
         PrgBarProcess->setValue(int(value));
         sent_.progress(value);
     };
-    runner_.onFinished = [this](const UploadRunEnd& end) { uploadEnded(end); };
+    runner_.onFinished = [this](const UploadRunEnd& end) { UploadEnded(end); };
     ticker_ = new QTimer(this);
     ticker_->setInterval(200);
-    connect(ticker_, &QTimer::timeout, this, &TFQVTYukle::showSent);
+    connect(ticker_, &QTimer::timeout, this, &TFQVTYukle::ShowSent);
 
     // The last choices, where the ports still have them; a typed device
     // while it is there.
     const UploaderChoices choices = LoadUploaderChoices(settingsFile_);
-    refreshPorts();
+    RefreshPorts();
     if (const int at = cmbCOM->findText(choices.port); at >= 0)
         cmbCOM->setCurrentIndex(at);
-    else if (deviceExists(choices.port))
+    else if (DeviceExists(choices.port))
         cmbCOM->setEditText(choices.port);
     const int speedAt = cmbHiz->findText(choices.speed);
     cmbHiz->setCurrentIndex(speedAt >= 0 ? speedAt : kDefaultSpeedIndex);
@@ -183,25 +183,25 @@ std::string TFQVTYukle::imageFileName() const
     return ImageFileNameFor(fileName_);
 }
 
-bool TFQVTYukle::deviceExists(const QString& port)
+bool TFQVTYukle::DeviceExists(const QString& port)
 {
     return !port.isEmpty() && QFileInfo::exists(local(devicePathFor(local(port))));
 }
 
-bool TFQVTYukle::isListed(const QString& port) const
+bool TFQVTYukle::IsListed(const QString& port) const
 {
     if (IsVirtualTerminalPort(local(port)))
         return true;
     return std::any_of(ports_.begin(), ports_.end(), [&](const SerialPortEntry& p) { return local(p.name) == port; });
 }
 
-void TFQVTYukle::setStatus(const QString& text)
+void TFQVTYukle::ShowStatus(const QString& text)
 {
     lblprocess->setText(text);
-    fitStatus();
+    FitStatus();
 }
 
-void TFQVTYukle::fitStatus()
+void TFQVTYukle::FitStatus()
 {
     // A layout gives a window the height of its parts' single lines: a
     // status of more lines than there is room for would be cut off. The
@@ -217,18 +217,18 @@ void TFQVTYukle::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     if (event->oldSize().width() != event->size().width())
-        fitStatus();
+        FitStatus();
 }
 
-void TFQVTYukle::portTextChanged()
+void TFQVTYukle::PortTextChanged()
 {
     if (!uploading())
         btnITload->setEnabled(!cmbCOM->currentText().trimmed().isEmpty());
     if (!cmbCOM->currentText().trimmed().isEmpty() && lblprocess->text() == fromCp1254(kNoSerialPort))
-        setStatus(QStringLiteral("..."));
+        ShowStatus(QStringLiteral("..."));
 }
 
-void TFQVTYukle::refreshPorts()
+void TFQVTYukle::RefreshPorts()
 {
     if (uploading())
         return;
@@ -252,19 +252,19 @@ void TFQVTYukle::refreshPorts()
     // the first serial port, or nothing when there is none.
     if (const int at = previous.isEmpty() ? -1 : cmbCOM->findText(previous); at >= 0)
         cmbCOM->setCurrentIndex(at);
-    else if (deviceExists(previous))
+    else if (DeviceExists(previous))
         cmbCOM->setEditText(previous);
     else
         cmbCOM->setCurrentIndex(ports_.empty() ? -1 : 1);
     const bool havePort = !cmbCOM->currentText().trimmed().isEmpty();
     btnITload->setEnabled(havePort);
     if (!havePort)
-        setStatus(fromCp1254(kNoSerialPort));
+        ShowStatus(fromCp1254(kNoSerialPort));
     else if (lblprocess->text() == fromCp1254(kNoSerialPort))
-        setStatus(QStringLiteral("..."));
+        ShowStatus(QStringLiteral("..."));
 }
 
-UploaderChoices TFQVTYukle::currentChoices() const
+UploaderChoices TFQVTYukle::CurrentChoices() const
 {
     UploaderChoices choices;
     choices.port = cmbCOM->currentText().trimmed();
@@ -278,13 +278,13 @@ void TFQVTYukle::btnITloadClick()
 {
     if (uploading())
         return;
-    const UploaderChoices choices = currentChoices();
+    const UploaderChoices choices = CurrentChoices();
     // Refused before anything is opened: no port to take, a typed device
     // that is not there, or a typed speed that is not one of the list.
     const std::string refusal =
-        UploadRefusal(local(choices.port), isListed(choices.port), !ports_.empty(), local(choices.speed));
+        UploadRefusal(local(choices.port), IsListed(choices.port), !ports_.empty(), local(choices.speed));
     if (!refusal.empty()) {
-        setStatus(local(refusal));
+        ShowStatus(local(refusal));
         return;
     }
     SaveUploaderChoices(settingsFile_, choices);
@@ -297,14 +297,14 @@ void TFQVTYukle::btnITloadClick()
     const std::string image = imageFileName();
     sent_ = SentBytesCounter(std::size_t(std::max<qint64>(0, QFileInfo(local(image)).size())));
 
-    setStatus(QStringLiteral("Opening %1...").arg(choices.port));
+    ShowStatus(QStringLiteral("Opening %1...").arg(choices.port));
     PrgBarProcess->setValue(0);
-    setUploading(true);
+    SetUploading(true);
     elapsed_.start();
-    showSent();
+    ShowSent();
     ticker_->start();
     if (!runner_.start(settings, image))
-        setUploading(false);
+        SetUploading(false);
 }
 
 void TFQVTYukle::btnCancelClick()
@@ -313,10 +313,10 @@ void TFQVTYukle::btnCancelClick()
         return;
     runner_.cancel();
     btnCancel->setEnabled(false);
-    setStatus(QStringLiteral("Cancelling after the block being written..."));
+    ShowStatus(QStringLiteral("Cancelling after the block being written..."));
 }
 
-void TFQVTYukle::setUploading(bool on)
+void TFQVTYukle::SetUploading(bool on)
 {
     btnITload->setEnabled(!on && !cmbCOM->currentText().trimmed().isEmpty());
     btnCancel->setEnabled(on);
@@ -326,7 +326,7 @@ void TFQVTYukle::setUploading(bool on)
         choice->setEnabled(!on);
 }
 
-void TFQVTYukle::showSent()
+void TFQVTYukle::ShowSent()
 {
     const QLocale english(QLocale::English);
     QString text = FormatElapsed(elapsed_.elapsed());
@@ -336,21 +336,21 @@ void TFQVTYukle::showSent()
     lblSent->setText(text);
 }
 
-void TFQVTYukle::uploadEnded(const UploadRunEnd& end)
+void TFQVTYukle::UploadEnded(const UploadRunEnd& end)
 {
     const UploadJobResult& result = end.job;
     ticker_->stop();
-    showSent();
-    setUploading(false);
+    ShowSent();
+    SetUploading(false);
     if (!result.started) {
-        setStatus(fromCp1254(kPortOpenError));
+        ShowStatus(fromCp1254(kPortOpenError));
     } else {
         // The upload's own last word: "Upload Completed", or what a failed or
         // cancelled upload left on the terminal; not the "Cancelling..." of a
         // press too late to stop anything.
-        setStatus(lastStatus_);
+        ShowStatus(lastStatus_);
         sent_.finished(result.outcome);
-        showSent();
+        ShowSent();
     }
     btnITload->setFocus();
     // Also when Esc asked to close meanwhile: trying the burned image is
@@ -361,7 +361,7 @@ void TFQVTYukle::uploadEnded(const UploadRunEnd& end)
         QDialog::reject();
 }
 
-void TFQVTYukle::waitForUpload()
+void TFQVTYukle::WaitForUpload()
 {
     runner_.wait();
     // What the upload's thread handed over last is shown now.

@@ -56,11 +56,11 @@ public:
     // Image bytes the terminal has accepted in the running (or last) upload.
     std::size_t bytesSent() const { return sent_.sent(); }
     // Blocks until a running upload has ended and its end has been shown.
-    void waitForUpload();
+    void WaitForUpload();
 
     void btnITloadClick();
     void btnCancelClick();
-    void refreshPorts();
+    void RefreshPorts();
 
     QGroupBox* cxGroupBox1 = nullptr;
     QComboBox* cmbCOM = nullptr;
@@ -85,16 +85,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void setUploading(bool on);
+    void SetUploading(bool on);
     // Shows a status; the window grows when the status needs more lines.
-    void setStatus(const QString& text);
-    void fitStatus();
-    void portTextChanged();
-    bool isListed(const QString& port) const;
-    static bool deviceExists(const QString& port);
-    void showSent();
-    void uploadEnded(const UploadRunEnd& end);
-    UploaderChoices currentChoices() const;
+    void ShowStatus(const QString& text);
+    void FitStatus();
+    void PortTextChanged();
+    bool IsListed(const QString& port) const;
+    static bool DeviceExists(const QString& port);
+    void ShowSent();
+    void UploadEnded(const UploadRunEnd& end);
+    UploaderChoices CurrentChoices() const;
 
     std::string fileName_;
     Messages& messages_;

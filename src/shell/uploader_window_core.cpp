@@ -28,7 +28,7 @@ protected:
     {
         // Queued as a meta-call with its arguments by value; the box opens on
         // the window's thread.
-        QMetaObject::invokeMethod(context_, "showForwarded", Qt::QueuedConnection,
+        QMetaObject::invokeMethod(context_, "ShowForwarded", Qt::QueuedConnection,
                                   Q_ARG(QByteArray, QByteArray(message.data(), qsizetype(message.size()))),
                                   Q_ARG(bool, isError));
     }
@@ -136,7 +136,7 @@ void UploadRunner::wait()
     }
 }
 
-void UploadRunner::showForwarded(const QByteArray& message, bool isError)
+void UploadRunner::ShowForwarded(const QByteArray& message, bool isError)
 {
     const std::string_view text(message.constData(), size_t(message.size()));
     if (isError)
@@ -157,11 +157,11 @@ bool UploadRunner::start(const UploadSettings& settings, const std::string& imag
         // Status and progress reach the window's thread as queued meta-calls
         // with their arguments by value.
         hooks.setStatus = [this](std::string_view text) {
-            QMetaObject::invokeMethod(this, "forwardStatus", Qt::QueuedConnection,
+            QMetaObject::invokeMethod(this, "ForwardStatus", Qt::QueuedConnection,
                                       Q_ARG(QString, QString::fromLocal8Bit(text.data(), qsizetype(text.size()))));
         };
         hooks.setProgress = [this](double value) {
-            QMetaObject::invokeMethod(this, "forwardProgress", Qt::QueuedConnection, Q_ARG(double, value));
+            QMetaObject::invokeMethod(this, "ForwardProgress", Qt::QueuedConnection, Q_ARG(double, value));
         };
         hooks.cancelRequested = [this] { return cancel_.load(); };
         SteadyClock clock;
@@ -191,25 +191,25 @@ bool UploadRunner::start(const UploadSettings& settings, const std::string& imag
         // The result is handed over before the call is queued; the queue
         // orders the two.
         result_ = std::move(end);
-        QMetaObject::invokeMethod(this, "finishUpload", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "FinishUpload", Qt::QueuedConnection);
     });
     thread_->start();
     return true;
 }
 
-void UploadRunner::forwardStatus(const QString& text)
+void UploadRunner::ForwardStatus(const QString& text)
 {
     if (onStatus)
         onStatus(text);
 }
 
-void UploadRunner::forwardProgress(double value)
+void UploadRunner::ForwardProgress(double value)
 {
     if (onProgress)
         onProgress(value);
 }
 
-void UploadRunner::finishUpload()
+void UploadRunner::FinishUpload()
 {
     wait();
     const UploadRunEnd end = std::move(result_);

@@ -106,11 +106,11 @@ public:
 
 private slots:
     // A box raised on the upload's thread, shown here on the window's thread.
-    void showForwarded(const QByteArray& message, bool isError);
-    void forwardStatus(const QString& text);
-    void forwardProgress(double value);
+    void ShowForwarded(const QByteArray& message, bool isError);
+    void ForwardStatus(const QString& text);
+    void ForwardProgress(double value);
     // The upload's thread has ended with `result_`.
-    void finishUpload();
+    void FinishUpload();
 
 private:
     UploadRunEnd result_;

@@ -16,8 +16,8 @@ using namespace qvt::test;
 namespace {
 
 struct NullView : ProjectView {
-    void refreshTitle() override {}
-    void setProjectCommandsEnabled(bool) override {}
+    void RefreshTitle() override {}
+    void SetProjectCommandsEnabled(bool) override {}
 };
 
 // A StrLen with neither target nor source nor exit: three errors.

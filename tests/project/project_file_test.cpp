@@ -19,8 +19,8 @@ namespace {
 struct RecordingView : ProjectView {
     int titleRefreshes = 0;
     std::optional<bool> commandsEnabled;
-    void refreshTitle() override { ++titleRefreshes; }
-    void setProjectCommandsEnabled(bool enabled) override { commandsEnabled = enabled; }
+    void RefreshTitle() override { ++titleRefreshes; }
+    void SetProjectCommandsEnabled(bool enabled) override { commandsEnabled = enabled; }
 };
 
 // The lines of a valid file for the given counts, with recognisable values.

@@ -28,8 +28,8 @@ namespace {
 
 struct RecordingView : ProjectView {
     std::optional<bool> commandsEnabled;
-    void refreshTitle() override {}
-    void setProjectCommandsEnabled(bool enabled) override { commandsEnabled = enabled; }
+    void RefreshTitle() override {}
+    void SetProjectCommandsEnabled(bool enabled) override { commandsEnabled = enabled; }
 };
 
 // A project whose version text names the edit it holds.

@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         project.defaultFolder = dir.path("labels");
-        window.openProjectFile(sourcePath("examples/stockcount.zmk"), false);
+        window.OpenProjectFile(sourcePath("examples/stockcount.zmk"), false);
         ASSERT_TRUE(project.isOpen());
     }
 
@@ -136,7 +136,7 @@ TEST_F(AutosaveTest, DesignFileIsImportedIntoTheChosenMachineOfANewProject)
     trigger("aKapat");
 
     messages.choices = {std::nullopt};
-    window.importDesignFile(path);
+    window.ImportDesignFile(path);
     EXPECT_FALSE(project.isOpen()) << "cancelled: no project made";
     EXPECT_EQ(messages.shown.back().message,
               "Import online.zmkexp into which machine of a new project?\n- Online\n- Offline\n- Online/Timer\n"
@@ -151,7 +151,7 @@ TEST_F(AutosaveTest, DesignFileIsImportedIntoTheChosenMachineOfANewProject)
         window->SaveCommand();
         window->close();
     });
-    window.importDesignFile(path);
+    window.ImportDesignFile(path);
     EXPECT_EQ(title.rfind("Offline/Timer State Machine", 0), 0u) << title;
     ASSERT_TRUE(project.isOpen());
     EXPECT_TRUE(project.projectFileName.empty());
@@ -161,9 +161,9 @@ TEST_F(AutosaveTest, DesignFileIsImportedIntoTheChosenMachineOfANewProject)
 
     // With a project open, the question says so.
     messages.choices = {std::nullopt};
-    window.importDesignFile(path);
+    window.ImportDesignFile(path);
     EXPECT_NE(messages.shown.back().message.find("into which machine of the open project?"), std::string::npos);
 
-    window.importDesignFile(dir.path("missing.zmkexp"));
+    window.ImportDesignFile(dir.path("missing.zmkexp"));
     EXPECT_EQ(messages.errors().back(), "The design file does not exist:\r\n" + dir.path("missing.zmkexp"));
 }

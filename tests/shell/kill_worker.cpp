@@ -261,7 +261,7 @@ int main(int argc, char** argv)
     const bool recovered = OfferRecovery(session, recovery);
     log.put('R', recovered ? "1" : "0");
     if (!recovered)
-        window.openProjectFile(projectPath, false);
+        window.OpenProjectFile(projectPath, false);
     if (!project.isOpen() || project.projectFileName != projectPath) {
         std::fprintf(stderr, "kill_worker: %s did not open\n", projectPath.c_str());
         return 2;

@@ -380,7 +380,7 @@ TEST_F(MainFormTest, SaveQuestionGuardsNewOpenAndClose)
     for (const char* command : {"aYeni", "aYukle", "aKapat"}) {
         SCOPED_TRACE(command);
         project.newProject();
-        window->setProjectCommandsEnabled(true);
+        window->SetProjectCommandsEnabled(true);
         project.variables[3].name = "kept";
         project.modified = true;
         messages.shown.clear();
@@ -492,7 +492,7 @@ TEST_F(MainFormTest, LabelVersionAndTimerChangesAskBeforeTheyAreDropped)
     project.defaultFolder = dir.path("labels");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        window->openProjectFile(path, false);
+        window->OpenProjectFile(path, false);
         ASSERT_FALSE(project.modified);
         messages = ScriptedMessages{};
         c.change();
@@ -689,7 +689,7 @@ TEST_F(MainFormTest, OpenOutcomesSetCommandsAndTitle)
 
 TEST_F(MainFormTest, ProjectFromTheCommandLineOpensWithoutQuestions)
 {
-    window->openProjectFile(sourcePath("examples/stockcount.zmk"), false);
+    window->OpenProjectFile(sourcePath("examples/stockcount.zmk"), false);
     EXPECT_TRUE(project.isOpen());
     EXPECT_TRUE(messages.shown.empty()) << messages.transcript();
     EXPECT_EQ(enabledActions(), allActions());
@@ -700,7 +700,7 @@ TEST_F(MainFormTest, MissingProjectFileIsReportedAndNothingChanges)
 {
     trigger("aYeni");
     project.variables[2].name = "kept";
-    window->openProjectFile(dir.path("gone.zmk"), false);
+    window->OpenProjectFile(dir.path("gone.zmk"), false);
     ASSERT_EQ(messages.errors().size(), 1u);
     EXPECT_NE(messages.errors()[0].find("gone.zmk"), std::string::npos);
     EXPECT_TRUE(project.isOpen());

@@ -375,7 +375,7 @@ TEST(TrialLauncher, TheMainWindowOffersTryWithAShortcutOnceAProjectIsOpen)
     ASSERT_TRUE(tryIt);
     EXPECT_EQ(tryIt->shortcut(), QKeySequence(Qt::Key_F9));
     EXPECT_FALSE(tryIt->isEnabled());
-    main.openProjectFile(sourcePath("examples/stockcount.zmk"), false);
+    main.OpenProjectFile(sourcePath("examples/stockcount.zmk"), false);
     EXPECT_TRUE(tryIt->isEnabled());
     tryIt->trigger();
     ASSERT_TRUE(main.trialLauncher().window());

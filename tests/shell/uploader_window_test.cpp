@@ -500,7 +500,7 @@ TEST_F(UploaderTest, TheMainWindowCompilesThenOpensTheUploader)
     TMainForm main(project, messages, dialogs, QString::fromStdString(dir.path("recent.ini")));
     const std::string path = dir.path("stock.zmk");
     writeFile(path, readFile(sourcePath("examples/stockcount.zmk")));
-    main.openProjectFile(path);
+    main.OpenProjectFile(path);
     messages.shown.clear();
     std::remove(dir.path("stock.ITF").c_str());
 
@@ -669,7 +669,7 @@ TEST_F(VirtualUploadTest, TheMainWindowsUploadOpensItsTrialWindow)
     TMainForm main(project, messages, dialogs, QString::fromStdString(dir.path("recent.ini")));
     const std::string path = dir.path("stock.zmk");
     writeFile(path, readFile(sourcePath("examples/stockcount.zmk")));
-    main.openProjectFile(path);
+    main.OpenProjectFile(path);
     messages.shown.clear();
 
     QPointer<TrialRunWindow> trial;
