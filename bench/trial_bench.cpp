@@ -217,7 +217,9 @@ bool Ready(benchmark::State& state)
     return true;
 }
 
-void BM_StepPictureAndScreen(benchmark::State& state)
+// A step or a key (`command`) and the picture and screen it leaves.
+template <typename Command>
+void RunHeadless(benchmark::State& state, Command command)
 {
     if (!Ready(state))
         return;
@@ -227,44 +229,31 @@ void BM_StepPictureAndScreen(benchmark::State& state)
         return;
     }
     for (auto _ : state)
-        trial.Step();
+        command(trial);
     state.counters["primitives"] = double(trial.primitives());
     state.counters["rebuilt"] = trial.rebuilt();
+}
+
+void BM_StepPictureAndScreen(benchmark::State& state)
+{
+    RunHeadless(state, [](Headless& trial) { trial.Step(); });
 }
 BENCHMARK(BM_StepPictureAndScreen)->Unit(benchmark::kMillisecond);
 
 void BM_KeyPictureAndScreen(benchmark::State& state)
 {
-    if (!Ready(state))
-        return;
-    Headless trial(TheProgram());
-    if (!trial.refusal().empty()) {
-        state.SkipWithError(trial.refusal().c_str());
-        return;
-    }
-    for (auto _ : state)
-        trial.Key();
-    state.counters["primitives"] = double(trial.primitives());
-    state.counters["rebuilt"] = trial.rebuilt();
+    RunHeadless(state, [](Headless& trial) { trial.Key(); });
 }
 BENCHMARK(BM_KeyPictureAndScreen)->Unit(benchmark::kMillisecond);
 
 void BM_StepPictureScreenAndPaint(benchmark::State& state)
 {
-    if (!Ready(state))
-        return;
-    Headless trial(TheProgram());
-    if (!trial.refusal().empty()) {
-        state.SkipWithError(trial.refusal().c_str());
-        return;
-    }
     QImage image(kWindowWidth, kWindowHeight, QImage::Format_RGB32);
-    for (auto _ : state) {
+    RunHeadless(state, [&image](Headless& trial) {
         trial.Step();
         trial.Paint(image);
         benchmark::DoNotOptimize(image.constBits());
-    }
-    state.counters["rebuilt"] = trial.rebuilt();
+    });
 }
 BENCHMARK(BM_StepPictureScreenAndPaint)->Unit(benchmark::kMillisecond);
 

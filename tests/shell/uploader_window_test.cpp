@@ -158,6 +158,16 @@ protected:
         return window;
     }
 
+    // Opens a copy of the sample project (dir/stock.zmk) in `main`, leaving
+    // no message behind.
+    void openSampleCopy(TMainForm& main)
+    {
+        const std::string path = dir.path("stock.zmk");
+        writeFile(path, readFile(sourcePath("examples/stockcount.zmk")));
+        main.OpenProjectFile(path);
+        messages.shown.clear();
+    }
+
     static bool waitForEnd(TFQVTYukle& window, int ms = 30000)
     {
         return QTest::qWaitFor([&] { return !window.uploading(); }, ms);
@@ -498,10 +508,7 @@ TEST_F(UploaderTest, TheMainWindowCompilesThenOpensTheUploader)
     ScriptedFileDialogs dialogs;
     ProjectState project;
     TMainForm main(project, messages, dialogs, QString::fromStdString(dir.path("recent.ini")));
-    const std::string path = dir.path("stock.zmk");
-    writeFile(path, readFile(sourcePath("examples/stockcount.zmk")));
-    main.OpenProjectFile(path);
-    messages.shown.clear();
+    openSampleCopy(main);
     std::remove(dir.path("stock.ITF").c_str());
 
     std::string imageSeen;
@@ -667,10 +674,7 @@ TEST_F(VirtualUploadTest, TheMainWindowsUploadOpensItsTrialWindow)
     ScriptedFileDialogs dialogs;
     ProjectState project;
     TMainForm main(project, messages, dialogs, QString::fromStdString(dir.path("recent.ini")));
-    const std::string path = dir.path("stock.zmk");
-    writeFile(path, readFile(sourcePath("examples/stockcount.zmk")));
-    main.OpenProjectFile(path);
-    messages.shown.clear();
+    openSampleCopy(main);
 
     QPointer<TrialRunWindow> trial;
     bool besideUploader = false;
