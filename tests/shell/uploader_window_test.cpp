@@ -11,7 +11,7 @@
 #include "upload/serial_port.h"
 #include "upload/virtual_port.h"
 
-#include "clipped_captions.h"
+#include "clipped_text.h"
 #include "modal_driver.h"
 #include "scripted_messages.h"
 #include "test_files.h"
