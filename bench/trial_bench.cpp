@@ -320,6 +320,27 @@ void BM_WindowKeyAndRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_WindowKeyAndRepaint)->Unit(benchmark::kMillisecond);
 
+// The sample project, read once for a benchmark; false (the benchmark
+// skipped) when it cannot be read.
+bool ReadSample(benchmark::State& state, ProjectState& sample, Messages& messages)
+{
+    if (LoadProjectFile(QVT_SOURCE_DIR "/examples/stockcount.zmk", sample, messages) == LoadResult::Opened)
+        return true;
+    state.SkipWithError("the sample project cannot be read");
+    return false;
+}
+
+// What Try compiles from the sample; null (the benchmark skipped) when it
+// does not compile.
+std::shared_ptr<const TrialProgram> CompileSample(benchmark::State& state, const ProjectState& sample,
+                                                  Messages& messages)
+{
+    TrialBuild build = BuildTrialProgram(sample, messages);
+    if (!build.program)
+        state.SkipWithError("the sample project does not compile");
+    return std::move(build.program);
+}
+
 // From the Try command to the first screen shown: the sample compiled in
 // memory, the window given the program, run to its first wait and painted.
 void BM_TryToFirstScreen(benchmark::State& state)
@@ -327,20 +348,16 @@ void BM_TryToFirstScreen(benchmark::State& state)
     SilentMessages messages;
     NoDialogs dialogs;
     ProjectState sample;
-    if (LoadProjectFile(QVT_SOURCE_DIR "/examples/stockcount.zmk", sample, messages) != LoadResult::Opened) {
-        state.SkipWithError("the sample project cannot be read");
+    if (!ReadSample(state, sample, messages))
         return;
-    }
     TrialRunWindow window(messages, dialogs);
     window.resize(kWindowWidth, kWindowHeight);
     window.show();
     for (auto _ : state) {
-        TrialBuild build = BuildTrialProgram(sample, messages);
-        if (!build.program) {
-            state.SkipWithError("the sample project does not compile");
+        std::shared_ptr<const TrialProgram> program = CompileSample(state, sample, messages);
+        if (!program)
             return;
-        }
-        window.SetProgram(std::move(build.program));
+        window.SetProgram(std::move(program));
         window.Settle();
         window.canvas().viewport()->repaint();
         window.display().repaint();
@@ -354,20 +371,16 @@ void BM_FirstTryToFirstScreen(benchmark::State& state)
     SilentMessages messages;
     NoDialogs dialogs;
     ProjectState sample;
-    if (LoadProjectFile(QVT_SOURCE_DIR "/examples/stockcount.zmk", sample, messages) != LoadResult::Opened) {
-        state.SkipWithError("the sample project cannot be read");
+    if (!ReadSample(state, sample, messages))
         return;
-    }
     for (auto _ : state) {
-        TrialBuild build = BuildTrialProgram(sample, messages);
-        if (!build.program) {
-            state.SkipWithError("the sample project does not compile");
+        std::shared_ptr<const TrialProgram> program = CompileSample(state, sample, messages);
+        if (!program)
             return;
-        }
         TrialRunWindow window(messages, dialogs);
         window.resize(kWindowWidth, kWindowHeight);
         window.show();
-        window.SetProgram(std::move(build.program));
+        window.SetProgram(std::move(program));
         window.Settle();
         window.repaint();
         state.PauseTiming();

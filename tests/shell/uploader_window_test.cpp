@@ -168,6 +168,19 @@ protected:
         messages.shown.clear();
     }
 
+    // The uploader the main window opened; any other dialog fails the test
+    // and is closed.
+    static TFQVTYukle* uploaderOrClose(QWidget* modal)
+    {
+        auto* window = qobject_cast<TFQVTYukle*>(modal);
+        if (!window) {
+            ADD_FAILURE() << "opened " << modal->objectName().toStdString() << " instead of the uploader";
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+        }
+        return window;
+    }
+
     static bool waitForEnd(TFQVTYukle& window, int ms = 30000)
     {
         return QTest::qWaitFor([&] { return !window.uploading(); }, ms);
@@ -514,13 +527,9 @@ TEST_F(UploaderTest, TheMainWindowCompilesThenOpensTheUploader)
     std::string imageSeen;
     bool imageWritten = false;
     onNextModal([&](QWidget* modal) {
-        auto* window = qobject_cast<TFQVTYukle*>(modal);
-        if (!window) {
-            ADD_FAILURE() << "opened " << modal->objectName().toStdString() << " instead of the uploader";
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
+        auto* window = uploaderOrClose(modal);
+        if (!window)
             return;
-        }
         imageSeen = window->imageFileName();
         imageWritten = QFileInfo::exists(QString::fromStdString(imageSeen));
         QTest::keyClick(window, Qt::Key_Escape);
@@ -679,13 +688,9 @@ TEST_F(VirtualUploadTest, TheMainWindowsUploadOpensItsTrialWindow)
     QPointer<TrialRunWindow> trial;
     bool besideUploader = false;
     onNextModal([&](QWidget* modal) {
-        auto* window = qobject_cast<TFQVTYukle*>(modal);
-        if (!window) {
-            ADD_FAILURE() << "opened " << modal->objectName().toStdString() << " instead of the uploader";
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
+        auto* window = uploaderOrClose(modal);
+        if (!window)
             return;
-        }
         window->cmbCOM->setCurrentText(QString::fromLatin1(kVirtualTerminalPort.data()));
         window->chkFast->setChecked(true);
         window->btnITload->click();
