@@ -16,6 +16,7 @@
 // file instead; --grab saves the window as it first showed.
 
 #include "full_machine.h"
+#include "no_dialogs.h"
 
 #include "core/file_dialogs.h"
 #include "core/headless_messages.h"
@@ -43,19 +44,6 @@ namespace {
 
 using namespace qvt;
 using Clock = std::chrono::steady_clock;
-
-class NoDialogs : public FileDialogs {
-public:
-    std::optional<std::string> getOpenFileName(std::string_view, std::string_view, std::string_view) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::string> getSaveFileName(std::string_view, std::string_view, std::string_view, std::string_view,
-                                               bool) override
-    {
-        return std::nullopt;
-    }
-};
 
 // Counts the paint events the canvas's viewport receives.
 class PaintCounter : public QObject {

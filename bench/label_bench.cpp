@@ -14,6 +14,7 @@
 #include "label/label_text.h"
 #include "shell/label_window.h"
 #include "bench_main.h"
+#include "no_dialogs.h"
 
 #include <QApplication>
 #include <QImage>
@@ -62,18 +63,6 @@ LabelDesign fullLabel()
         addElement(d, ElementKind::Line, 5 + i * 10, 470, 7 + i * 10, 380);
     return d;
 }
-
-struct NoDialogs : FileDialogs {
-    std::optional<std::string> getOpenFileName(std::string_view, std::string_view, std::string_view) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::string> getSaveFileName(std::string_view, std::string_view, std::string_view, std::string_view,
-                                               bool) override
-    {
-        return std::nullopt;
-    }
-};
 
 struct NoPrinter : PrinterOutput {
     bool Send(std::string_view, std::string_view, std::string&) override { return true; }

@@ -11,6 +11,7 @@
 // looping without a wait, from the key that starts it to its stop message.
 
 #include "bench_main.h"
+#include "no_dialogs.h"
 #include "full_machine.h"
 
 #include "core/cp1254.h"
@@ -40,18 +41,6 @@
 namespace {
 
 using namespace qvt;
-
-struct NoDialogs : FileDialogs {
-    std::optional<std::string> getOpenFileName(std::string_view, std::string_view, std::string_view) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::string> getSaveFileName(std::string_view, std::string_view, std::string_view, std::string_view,
-                                               bool) override
-    {
-        return std::nullopt;
-    }
-};
 
 // The window's size the figures are for.
 constexpr int kWindowWidth = 1280;
