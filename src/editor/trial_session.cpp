@@ -252,15 +252,14 @@ void TrialSession::Force(int index, const std::string& text)
     // The specials a script can set go the way of the script's events, so
     // that the session still replays.
     std::optional<TerminalEvent> event;
-    constexpr int kSerial = 101, kPs2 = 102, kFirstCounter = 103, kFirstInput = 108;
-    if (index == kSerial)
+    if (index == kSerialData)
         event = TerminalEvent::Serial(text);
-    else if (index == kPs2)
+    else if (index == kPs2Data)
         event = TerminalEvent::Ps2(text);
     else if (index >= kFirstCounter && index < kFirstCounter + 5)
         event = TerminalEvent::Counter(index - kFirstCounter + 1, WrapToInt32(NumberOfText(text)));
-    else if (index >= kFirstInput && index < kFirstInput + 5)
-        event = TerminalEvent::DigitalIn(index - kFirstInput + 1, WrapToInt32(NumberOfText(text)) != 0);
+    else if (index >= kFirstDigitalIn && index < kFirstDigitalIn + 5)
+        event = TerminalEvent::DigitalIn(index - kFirstDigitalIn + 1, WrapToInt32(NumberOfText(text)) != 0);
     if (event) {
         Submit(std::move(*event));
         return;

@@ -40,11 +40,6 @@ namespace qvt {
 
 namespace {
 
-constexpr int kSerialData = 101;
-constexpr int kFirstCounter = 103;
-constexpr int kFirstDigitalIn = 108;
-constexpr int kFirstDigitalOut = 113;
-constexpr int kLabel = 115;
 // Lines of the trace the view keeps; the whole trace stays in the session
 // and is saved whole.
 constexpr int kTraceViewLines = 5000;
@@ -661,7 +656,7 @@ void TrialRunWindow::ForceCommand(int variable)
 {
     if (!session_ || variable <= 0 || variable >= kVariableCount)
         return;
-    if (variable == kLabel) {
+    if (variable == kLabelVariable) {
         messages_.ShowError("Label cannot be set.");
         return;
     }

@@ -9,6 +9,11 @@
 // clock. Texts are the terminal's bytes.
 namespace qvt {
 
+// The special variables by index: Serial Data, PS2 Data, the five counters,
+// the five digital inputs, the two digital outputs and Label.
+constexpr int kSerialData = 101, kPs2Data = 102, kFirstCounter = 103, kFirstDigitalIn = 108, kFirstDigitalOut = 113,
+              kLabelVariable = 115;
+
 // The number a text stands for: blanks and control bytes around it are
 // dropped, then an optional sign and digits with at most one point, at least
 // one digit ("5.", ".5"). Anything else is 0.

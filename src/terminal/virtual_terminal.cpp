@@ -197,9 +197,6 @@ const std::array<std::string_view, 256>& Captions()
     return table;
 }
 
-constexpr int kSerialData = 101, kPs2Data = 102, kFirstCounter = 103, kFirstDigitalIn = 108, kFirstDigitalOut = 113,
-              kLabel = 115;
-
 } // namespace
 
 VirtualTerminal::VirtualTerminal(TerminalImage image, TerminalOptions options)
@@ -493,7 +490,7 @@ std::string VirtualTerminal::TextOf(int index, std::string_view constant) const
         return IntegerText(counters_[size_t(index - kFirstCounter)]);
     if (index < kFirstDigitalOut)
         return digitalIn_[size_t(index - kFirstDigitalIn)] ? "1" : "0";
-    if (index < kLabel)
+    if (index < kLabelVariable)
         return digitalOut_[size_t(index - kFirstDigitalOut)] ? "1" : "0";
     return {};
 }
@@ -516,7 +513,7 @@ double VirtualTerminal::NumberOf(int index, double constant) const
         return counters_[size_t(index - kFirstCounter)];
     if (index < kFirstDigitalOut)
         return digitalIn_[size_t(index - kFirstDigitalIn)];
-    if (index < kLabel)
+    if (index < kLabelVariable)
         return digitalOut_[size_t(index - kFirstDigitalOut)];
     return 0;
 }
@@ -533,7 +530,7 @@ double VirtualTerminal::VariableNumber(int index) const
 
 void VirtualTerminal::StoreText(int index, std::string_view text)
 {
-    if (index == 0 || index == kLabel)
+    if (index == 0 || index == kLabelVariable)
         return;
     if (index == kSerialData) {
         EmitText(TraceEvent::Kind::Serial, std::string(text));
@@ -552,7 +549,7 @@ void VirtualTerminal::StoreText(int index, std::string_view text)
 
 void VirtualTerminal::StoreInteger(int index, std::int32_t value)
 {
-    if (index == 0 || index == kLabel)
+    if (index == 0 || index == kLabelVariable)
         return;
     if (index <= kLastString || index == kSerialData || index == kPs2Data)
         return StoreText(index, IntegerText(value));
@@ -576,7 +573,7 @@ void VirtualTerminal::StoreReal(int index, double value)
         EmitSet(index);
         return;
     }
-    if (index >= kFirstDigitalOut && index < kLabel) {
+    if (index >= kFirstDigitalOut && index < kLabelVariable) {
         digitalOut_[size_t(index - kFirstDigitalOut)] = value != 0;
         EmitSet(index);
         return;
@@ -1015,7 +1012,7 @@ void VirtualTerminal::Execute(int index, bool timer)
         else
             end = std::min<std::int64_t>(WrapToInt32(NumberOf(endIndex)), length);
         std::string slice = start < end ? text.substr(size_t(start), size_t(end - start)) : std::string();
-        if (sourceIndex == kLabel && targetIndex == kSerialData) {
+        if (sourceIndex == kLabelVariable && targetIndex == kSerialData) {
             // The terminal prints its label, filled with the values of now.
             EmitText(TraceEvent::Kind::Print, {});
         } else if (op == kOpStrCpy) {
